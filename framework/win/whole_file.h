@@ -1,0 +1,23 @@
+// Files read and written whole: the one place that opens, sizes, reads and writes them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace win {
+
+// True for an existing file (not a folder).
+bool IsExistingFile(const std::wstring& name);
+
+// The file's bytes. Failures (missing, unreadable, larger than the address space can hold)
+// raise 20000 with the file's name and the system's reason.
+std::string ReadWholeFile(const std::wstring& name);
+
+// Creates or truncates the file and writes the bytes.
+void WriteWholeFile(const std::wstring& name, const void* data, size_t size);
+
+// Writes the bytes to a temporary file beside the target and renames it over the target, so
+// that a reader (or a crash mid-write) sees the old file or the new one, never half of it.
+void WriteFileAtomically(const std::wstring& name, const void* data, size_t size);
+
+}  // namespace win
