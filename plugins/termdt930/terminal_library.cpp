@@ -67,6 +67,15 @@ struct Binding {
 };
 Binding binding;
 
+}  // namespace
+
+void UnloadTerminalLibrary() {
+  binding.entry_points = TerminalLibrary{};
+  binding.library.Unload();
+}
+
+namespace {
+
 // All or nothing: a library without one of the entry points, or a failure of any kind on the
 // way, leaves nothing loaded.
 template <typename PathOf>

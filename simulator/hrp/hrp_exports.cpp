@@ -54,8 +54,11 @@ int32_t Exchange(Call& call, Body&& body) noexcept {
       call.why = win::WideToUtf8(services::CurrentExceptionMessage());
     }
     if (call.name == nullptr) return result;
-    exchange_log.Add(hrpsim::TerminalStore(hrpsim::StateFolder()).LogFile(),
-                     LogLine(call, result), call.per_record);
+    // An upload's records go where the call that opened it logged: no look-up per record.
+    static std::wstring log_file;
+    if (!call.per_record || log_file.empty())
+      log_file = hrpsim::TerminalStore(hrpsim::StateFolder()).LogFile();
+    exchange_log.Add(log_file, LogLine(call, result), call.per_record);
   } catch (...) {
   }
   return result;
@@ -80,6 +83,21 @@ std::string TextArgument(const char* text) {
 std::string ShowText(const char* text) {
   return text == nullptr ? "NULL" : hrpsim::QuoteForLog(win::WideToUtf8(win::AnsiToWide(text)));
 }
+
+// A text argument in UTF-8 and as the log shows it; converted once, since uploads send many.
+struct TextIn {
+  explicit TextIn(const char* text)
+      : utf8(text == nullptr ? std::string() : win::WideToUtf8(win::AnsiToWide(text))),
+        shown(text == nullptr ? "NULL" : hrpsim::QuoteForLog(utf8)),
+        given(text != nullptr) {}
+  std::string Value() const {
+    if (!given) services::RaiseText(L"текст не передан");
+    return utf8;
+  }
+  std::string utf8;
+  std::string shown;
+  bool given;
+};
 
 // Cuts a longer text rather than overrunning the caller's buffer.
 void ToBuffer(char* buffer, const std::string& utf8) {
@@ -190,8 +208,9 @@ int16_t __cdecl DT900_NewGoodsRecord(const char* code, const char* price,
   Call call{"DT900_NewGoodsRecord"};
   call.per_record = true;
   return Short(Exchange(call, [&] {
-    call.arguments = ShowText(code) + ", " + ShowText(price) + ", " + ShowText(name);
-    terminal.NewGoodsRecord(TextArgument(code), TextArgument(price), TextArgument(name));
+    TextIn code_in(code), price_in(price), name_in(name);
+    call.arguments = code_in.shown + ", " + price_in.shown + ", " + name_in.shown;
+    terminal.NewGoodsRecord(code_in.Value(), price_in.Value(), name_in.Value());
     return 1;
   }));
 }
