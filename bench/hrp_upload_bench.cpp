@@ -69,8 +69,10 @@ int main(int argc, char** argv) {
   bool ok = hrp.DT900_OpenGoods() != 0;
   for (const Record& r : records)
     ok = ok && hrp.DT900_NewGoodsRecord(r.code.c_str(), r.price.c_str(), r.name.c_str()) != 0;
+  const LARGE_INTEGER close = Now();
   ok = ok && hrp.DT900_CloseGoods() != 0;
   const double upload = Seconds(start, Now());
+  const double commit = Seconds(close, Now());
   hrp.Disconnect();
   termdt930::UnloadTerminalLibrary();
   hrpsim::TerminalStore(folder).Reset();
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
   std::printf("build in memory:  %.3f s\n", floor);
   std::printf("upload:           %.3f s (%.2f us per record)%s\n", upload,
               upload * 1e6 / (count > 0 ? count : 1), ok ? "" : "  FAILED");
+  std::printf("  of it CloseGoods: %.3f s\n", commit);
   std::printf("upload / floor:   %.1f\n", floor > 0 ? upload / floor : 0.0);
   return ok ? 0 : 1;
 }

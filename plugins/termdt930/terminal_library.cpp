@@ -20,8 +20,8 @@ struct ExportBinding {
 
 template <auto Member>
 constexpr ExportBinding Export(const char* name) {
-  return {name, [](const win::RuntimeLibrary& library, const char* export_name,
-                   TerminalLibrary& table) {
+  return {name,
+          [](const win::RuntimeLibrary& library, const char* export_name, TerminalLibrary& table) {
             using Pointer = std::remove_reference_t<decltype(table.*Member)>;
             table.*Member = library.Bind<Pointer>(export_name);
           }};

@@ -26,8 +26,7 @@ struct TerminalLibrary {
   int16_t(__cdecl* DT900_FindNextOrder)(char* name, int32_t* first, int32_t* second);
   int16_t(__cdecl* DT900_OpenOrder)(const char* name);
   int16_t(__cdecl* DT900_GetOrderCount)(int32_t* count);
-  int16_t(__cdecl* DT900_ReadOrderRecord)(int32_t index, char* code, char* price,
-                                          char* quantity);
+  int16_t(__cdecl* DT900_ReadOrderRecord)(int32_t index, char* code, char* price, char* quantity);
   void(__cdecl* DT900_CloseOrder)();
   void(__cdecl* DT900_ClearOrder)(const char* name);
   // Bound with the rest, never called by the driver.

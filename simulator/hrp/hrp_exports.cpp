@@ -31,11 +31,28 @@ struct Call {
   std::string why;  // the reason of a 0 result
 };
 
+// Built in place: an upload makes one line per record.
 std::string LogLine(const Call& call, int32_t result) {
-  std::string line = hrpsim::LogTimestamp() + " " + call.name + "(" + call.arguments + ")";
-  if (call.has_result) line += " = " + std::to_string(result);
-  if (!call.out.empty()) line += " -> " + call.out;
-  if (!call.why.empty()) line += " -- " + call.why;
+  std::string line;
+  line.reserve(64 + call.arguments.size() + call.out.size() + call.why.size());
+  line += hrpsim::LogTimestamp();
+  line += ' ';
+  line += call.name;
+  line += '(';
+  line += call.arguments;
+  line += ')';
+  if (call.has_result) {
+    line += " = ";
+    line += std::to_string(result);
+  }
+  if (!call.out.empty()) {
+    line += " -> ";
+    line += call.out;
+  }
+  if (!call.why.empty()) {
+    line += " -- ";
+    line += call.why;
+  }
   return line;
 }
 
@@ -256,8 +273,8 @@ int16_t __cdecl DT900_ReadOrderRecord(int32_t index, char* code, char* price,
     ToBuffer(code, record.code);
     ToBuffer(price, record.price);
     ToBuffer(quantity, record.quantity);
-    call.out = hrpsim::QuoteForLog(record.code) + ", " + hrpsim::QuoteForLog(record.price) +
-               ", " + hrpsim::QuoteForLog(record.quantity);
+    call.out = hrpsim::QuoteForLog(record.code) + ", " + hrpsim::QuoteForLog(record.price) + ", " +
+               hrpsim::QuoteForLog(record.quantity);
     return 1;
   }));
 }

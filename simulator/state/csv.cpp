@@ -74,9 +74,9 @@ std::vector<CsvRow> ParseCsv(std::string_view text, size_t fields, std::wstring_
     }
     if (!row_has_text) continue;  // a blank line
     if (row.size() != fields) {
-      RaiseLineError(source, row_line,
-                     L"полей " + std::to_wstring(row.size()) + L", а нужно " +
-                         std::to_wstring(fields));
+      RaiseLineError(
+          source, row_line,
+          L"полей " + std::to_wstring(row.size()) + L", а нужно " + std::to_wstring(fields));
     }
     rows.push_back(std::move(row));
   }

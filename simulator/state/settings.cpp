@@ -57,9 +57,8 @@ std::set<int> ReadPorts(const SettingLine& line) {
 
 const std::vector<std::string_view>& FaultableOperations() {
   static const std::vector<std::string_view> operations = {
-      "ClearGoods",    "OpenGoods",       "NewGoodsRecord", "CloseGoods",
-      "FindFirstOrder", "FindNextOrder",  "GetOrderCount",  "ReadOrderRecord",
-      "Disconnect"};
+      "ClearGoods",    "OpenGoods",     "NewGoodsRecord",  "CloseGoods", "FindFirstOrder",
+      "FindNextOrder", "GetOrderCount", "ReadOrderRecord", "Disconnect"};
   return operations;
 }
 
@@ -78,8 +77,8 @@ std::vector<SettingLine> SplitSettings(std::string_view text) {
       services::RaiseText(L"Файл настроек, строка " + std::to_wstring(number) +
                           L": нет знака \"=\"");
     }
-    lines.push_back({std::string(Trim(line.substr(0, equals))),
-                     std::string(Trim(line.substr(equals + 1)))});
+    lines.push_back(
+        {std::string(Trim(line.substr(0, equals))), std::string(Trim(line.substr(equals + 1)))});
   }
   return lines;
 }

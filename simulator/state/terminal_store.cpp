@@ -22,9 +22,7 @@ constexpr wchar_t kDocumentExtension[] = L".csv";
 
 // Characters a file name cannot hold (and the escape character itself) become %XX, so that any
 // document name the terminal accepts has a file, and the listing gives the name back.
-bool MustEscape(wchar_t c) {
-  return c < 0x20 || wcschr(L"<>:\"/\\|?*%", c) != nullptr;
-}
+bool MustEscape(wchar_t c) { return c < 0x20 || wcschr(L"<>:\"/\\|?*%", c) != nullptr; }
 
 std::wstring EscapeFileName(const std::wstring& name) {
   std::wstring out;
@@ -92,8 +90,8 @@ std::wstring StateFolder() {
   }
   std::wstring module(MAX_PATH, L'\0');
   for (;;) {
-    DWORD n = GetModuleFileNameW(win::ThisModule(), module.data(),
-                                 static_cast<DWORD>(module.size()));
+    DWORD n =
+        GetModuleFileNameW(win::ThisModule(), module.data(), static_cast<DWORD>(module.size()));
     if (n < module.size()) {
       module.resize(n);
       break;

@@ -1,5 +1,6 @@
 // hrpsim: prepares and inspects the state of the simulated terminal behind Hrp.dll.
 #include <windows.h>
+// shellapi.h needs the types that windows.h declares.
 #include <shellapi.h>
 
 #include <string>

@@ -53,8 +53,7 @@ class SimulatorState {
     lines.push_back({key, value});
     Store().WriteSettingsText(hrpsim::JoinSettings(lines));
   }
-  void AddDocument(const std::string& name,
-                   const std::vector<hrpsim::OrderRecord>& records) const {
+  void AddDocument(const std::string& name, const std::vector<hrpsim::OrderRecord>& records) const {
     Store().WriteDocument(name, records);
   }
   std::vector<hrpsim::GoodsRecord> Goods() const { return Store().ReadGoods(); }
@@ -83,7 +82,8 @@ class SimulatorState {
     for (const std::string& line : LogLines()) {
       const std::string call = line.size() > kTimestampLength ? line.substr(kTimestampLength) : "";
       const size_t paren = call.find('(');
-      calls.push_back({call.substr(0, paren), paren == std::string::npos ? "" : call.substr(paren)});
+      calls.push_back(
+          {call.substr(0, paren), paren == std::string::npos ? "" : call.substr(paren)});
     }
     return calls;
   }

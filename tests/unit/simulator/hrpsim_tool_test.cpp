@@ -1,8 +1,7 @@
 // hrpsim, run as a user runs it: preparing documents and faults, listing the state and the log,
 // and refusing bad input with a clear message and a non-zero status.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -28,10 +27,10 @@ ToolRun RunTool(const testsupport::SimulatorState& state, const std::wstring& ar
   const std::wstring err_file = state.Folder() + L"\\tool.err";
   ToolRun run;
   {
-    win::ScopedFileHandle out(CreateFileW(out_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                          CREATE_ALWAYS, 0, nullptr));
-    win::ScopedFileHandle err(CreateFileW(err_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                          CREATE_ALWAYS, 0, nullptr));
+    win::ScopedFileHandle out(CreateFileW(out_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                          &inherit, CREATE_ALWAYS, 0, nullptr));
+    win::ScopedFileHandle err(CreateFileW(err_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                          &inherit, CREATE_ALWAYS, 0, nullptr));
     STARTUPINFOW startup{sizeof startup};
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = out.Get();
@@ -55,7 +54,7 @@ ToolRun RunTool(const testsupport::SimulatorState& state, const std::wstring& ar
 }
 
 std::wstring PutFile(const testsupport::SimulatorState& state, const std::wstring& name,
-                       const std::string& text) {
+                     const std::string& text) {
   const std::wstring path = state.Folder() + L"\\" + name;
   win::WriteWholeFile(path, text.data(), text.size());
   return path;

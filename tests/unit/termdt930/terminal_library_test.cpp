@@ -71,8 +71,8 @@ TEST_F(TerminalLibraryBinding, BindsEveryEntryPointBesideTheModule) {
 TEST_F(TerminalLibraryBinding, RefusesALibraryMissingAnExportAndKeepsNothing) {
   ASSERT_TRUE(termdt930::LoadTerminalLibrary());
   // The first step of a load frees the library already bound, whatever follows.
-  EXPECT_FALSE(
-      termdt930::LoadTerminalLibraryFrom(testsupport::BesideTestProgram(L"hrp_incomplete\\Hrp.dll")));
+  EXPECT_FALSE(termdt930::LoadTerminalLibraryFrom(
+      testsupport::BesideTestProgram(L"hrp_incomplete\\Hrp.dll")));
   EXPECT_FALSE(termdt930::IsTerminalLibraryLoaded());
   EXPECT_EQ(termdt930::BoundTerminalLibrary().SetSafeMode, nullptr);
   EXPECT_EQ(GetModuleHandleW(testsupport::BesideTestProgram(L"hrp_incomplete\\Hrp.dll").c_str()),
@@ -80,7 +80,8 @@ TEST_F(TerminalLibraryBinding, RefusesALibraryMissingAnExportAndKeepsNothing) {
 }
 
 TEST_F(TerminalLibraryBinding, MissingFileIsFalse) {
-  EXPECT_FALSE(termdt930::LoadTerminalLibraryFrom(testsupport::BesideTestProgram(L"absent\\Hrp.dll")));
+  EXPECT_FALSE(
+      termdt930::LoadTerminalLibraryFrom(testsupport::BesideTestProgram(L"absent\\Hrp.dll")));
   EXPECT_FALSE(termdt930::IsTerminalLibraryLoaded());
 }
 
