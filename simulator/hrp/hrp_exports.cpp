@@ -73,8 +73,12 @@ int32_t Exchange(Call& call, Body&& body) noexcept {
     if (call.name == nullptr) return result;
     // An upload's records go where the call that opened it logged: no look-up per record.
     static std::wstring log_file;
-    if (!call.per_record || log_file.empty())
-      log_file = hrpsim::TerminalStore(hrpsim::StateFolder()).LogFile();
+    if (!call.per_record || log_file.empty()) {
+      // A first session in a new folder is logged from its first call on.
+      const hrpsim::TerminalStore store(hrpsim::StateFolder());
+      store.CreateFolders();
+      log_file = store.LogFile();
+    }
     exchange_log.Add(log_file, LogLine(call, result), call.per_record);
   } catch (...) {
   }

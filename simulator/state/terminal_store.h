@@ -62,8 +62,10 @@ class TerminalStore {
   // Empties the terminal: no goods, no documents, no settings, no log.
   void Reset() const;
 
- private:
+  // Creates the folder and its documents folder where missing.
   void CreateFolders() const;
+
+ private:
 
   std::wstring folder_;
 };
