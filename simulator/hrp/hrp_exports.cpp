@@ -81,6 +81,7 @@ int32_t Exchange(Call& call, Body&& body) noexcept {
     }
     exchange_log.Add(log_file, LogLine(call, result), call.per_record);
   } catch (...) {
+    // The result stands; only its log line is lost.
   }
   return result;
 }
