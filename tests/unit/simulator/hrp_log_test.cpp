@@ -1,6 +1,9 @@
 // The exchange log: one line per call with its arguments, its result and, for a 0 result, why.
+#include <windows.h>
+
 #include <vector>
 
+#include "framework/win/whole_file.h"
 #include "tests/unit/simulator/hrp_fixture.h"
 
 namespace {
@@ -68,6 +71,15 @@ TEST_F(HrpTest, RecordLinesOfALongUploadAreAllInTheLogAfterCloseGoods) {
   EXPECT_EQ(state.CountCalls("DT900_NewGoodsRecord"), static_cast<size_t>(records));
   EXPECT_EQ(state.CallNames().back(), "DT900_CloseGoods");
   EXPECT_EQ(state.Goods().size(), static_cast<size_t>(records));
+}
+
+TEST_F(HrpTest, ANewStateFolderIsLoggedFromTheFirstCall) {
+  const std::wstring fresh = state.Folder() + L"\\new";
+  SetEnvironmentVariableW(hrpsim::kStateVariable, fresh.c_str());
+  hrp().SetSafeMode(1);
+  const std::string log = win::ReadWholeFile(hrpsim::TerminalStore(fresh).LogFile());
+  EXPECT_NE(log.find(" SetSafeMode(1)\r\n"), std::string::npos) << log;
+  SetEnvironmentVariableW(hrpsim::kStateVariable, state.Folder().c_str());
 }
 
 }  // namespace
