@@ -91,4 +91,12 @@ void WriteFileAtomically(const std::wstring& name, const void* data, size_t size
   }
 }
 
+void AppendToFile(const std::wstring& name, const void* data, size_t size) {
+  ScopedFileHandle file(CreateFileW(name.c_str(), FILE_APPEND_DATA,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) RaiseFileError(L"Не удалось открыть файл", name);
+  WriteAll(file.Get(), name, data, size);
+}
+
 }  // namespace win

@@ -20,4 +20,8 @@ void WriteWholeFile(const std::wstring& name, const void* data, size_t size);
 // that a reader (or a crash mid-write) sees the old file or the new one, never half of it.
 void WriteFileAtomically(const std::wstring& name, const void* data, size_t size);
 
+// Appends the bytes at the end of the file, creating it when missing. Other processes may read,
+// append to or delete the file meanwhile (a log that a tool shows or clears).
+void AppendToFile(const std::wstring& name, const void* data, size_t size);
+
 }  // namespace win
