@@ -80,11 +80,21 @@ struct HglobalTraits {
   static void Close(Handle h) { GlobalFree(h); }
 };
 
+// Memory that a system call allocated for the caller with LocalAlloc (security descriptors,
+// access lists).
+struct HlocalTraits {
+  using Handle = HLOCAL;
+  static Handle Null() { return nullptr; }
+  static bool IsValid(Handle h) { return h != nullptr; }
+  static void Close(Handle h) { LocalFree(h); }
+};
+
 using ScopedHandle = ScopedGeneric<HandleTraits>;
 using ScopedFileHandle = ScopedGeneric<FileHandleTraits>;
 using ScopedFindHandle = ScopedGeneric<FindHandleTraits>;
 using ScopedHkey = ScopedGeneric<HkeyTraits>;
 using ScopedHmodule = ScopedGeneric<HmoduleTraits>;
 using ScopedHglobal = ScopedGeneric<HglobalTraits>;
+using ScopedHlocal = ScopedGeneric<HlocalTraits>;
 
 }  // namespace win
