@@ -14,6 +14,7 @@
 #include "framework/config/root_collection.h"
 #include "framework/devices/model_device_operations.h"
 #include "framework/devices/plu_model.h"
+#include "framework/win/com_ptr.h"
 #include "framework/win/scoped_variant.h"
 
 namespace devices {
@@ -68,6 +69,11 @@ class TModelPluList : public config::Collection {
   explicit TModelPluList(ModelDeviceOperations* device_list);
 
   ModelDeviceOperations* DeviceList;
+  // Where the models find the plug-in object's information interface (a reference added;
+  // raises when there is none). The plug-in object hands it over when it creates the device
+  // list; without it, asking a model for the plug-in object fails.
+  using PluInfoSource = win::ComPtr<IUnknown> (*)();
+  PluInfoSource PluInfo = nullptr;
   int32_t CurrentIndex = 0;
   TModelPluItem* Current = nullptr;
 
