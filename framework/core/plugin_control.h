@@ -65,7 +65,7 @@ class TPluginControl final : public IPluginControl {
  private:
   TDllObjectBase* const* DllObjectRef;
   CallEntryProc CallEntry;
-  int32_t reserved_ = 0;
+  // The host's application object, as ReservedC first passed it; nothing reads it.
   int32_t application_ref_ = -1;
 };
 

@@ -23,6 +23,7 @@ class TModelPluList;
 
 // One model. The list owns it; the host may hold it through IPluModel as well (the item
 // outlives the list's reference while the host holds one).
+// The slots of the IPluModel interface it hands out live in plu_model.cpp.
 class TModelPluItem : public config::TCollectionItemInterface {
  public:
   explicit TModelPluItem(config::Collection* collection);
