@@ -12,8 +12,7 @@ try {
   automation::CallHandler handler = automation::RegisteredCallHandler();
   // Before the plug-in object exists there is nothing to run the call; the host learns that
   // from the block instead of a jump through a null pointer.
-  if (!handler)
-    automation::RaiseNoCallHandler();
+  if (!handler) automation::RaiseNoCallHandler();
   return handler(block, caller) ? 1 : 0;
 } catch (...) {
   block->SetExceptionFromCurrent();

@@ -61,7 +61,8 @@ void ReadTableColumn(const VARIANT& source, std::span<win::ScopedVariant> places
   const auto [rows, columns] = table.Bounds();
   if (columns != 1) services::RaiseErrorCode(kBadStructure);
   EmptyAll(places);
-  for (LONG i = 0; i < static_cast<LONG>(places.size()) && i < rows; ++i) places[i] = table.Get(i, 0);
+  for (LONG i = 0; i < static_cast<LONG>(places.size()) && i < rows; ++i)
+    places[i] = table.Get(i, 0);
 }
 
 void ReadTableRow(const VARIANT& source, LONG row, std::span<win::ScopedVariant> places) {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "framework/automation/host_objects.h"
+#include "framework/automation/identifiers.h"
 #include "framework/automation/value_table.h"
 #include "framework/automation/value_table_ref.h"
 #include "framework/automation/value_text.h"
-#include "framework/automation/identifiers.h"
 #include "framework/config/formats.h"
 #include "framework/config/global_id.h"
 #include "framework/config/name_compare.h"

@@ -10,8 +10,8 @@ const char* Exception::what() const noexcept {
     if (what_.empty() && !message_.empty()) {
       // UTF-8 by the system's own converter: this ground sits below the text helpers.
       const int size = static_cast<int>(message_.size());
-      const int n = WideCharToMultiByte(CP_UTF8, 0, message_.data(), size, nullptr, 0,
-                                        nullptr, nullptr);
+      const int n =
+          WideCharToMultiByte(CP_UTF8, 0, message_.data(), size, nullptr, 0, nullptr, nullptr);
       std::string text(static_cast<size_t>(n > 0 ? n : 0), '\0');
       if (n > 0)
         WideCharToMultiByte(CP_UTF8, 0, message_.data(), size, text.data(), n, nullptr, nullptr);

@@ -27,8 +27,8 @@ void MessageWindow::Create(WindowClass& window_class, DWORD style, HWND parent,
                            const wchar_t* caption) {
   window_class.Register(&MessageWindow::Procedure);
   // The object travels in the creation parameters; the procedure binds it at WM_NCCREATE.
-  HWND window = CreateWindowExW(0, window_class.Name(), caption, style, 0, 0, 0, 0, parent,
-                                nullptr, ThisModule(), this);
+  HWND window = CreateWindowExW(0, window_class.Name(), caption, style, 0, 0, 0, 0, parent, nullptr,
+                                ThisModule(), this);
   if (!window) ThrowLastError(L"CreateWindowEx");
   window_ = window;
   class_ = &window_class;
@@ -55,8 +55,7 @@ LRESULT CALLBACK MessageWindow::Procedure(HWND window, UINT message, WPARAM wpar
   try {
     if (message == WM_NCCREATE) {
       auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-      SetWindowLongPtrW(window, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     self = reinterpret_cast<MessageWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self || !self->window_) return DefWindowProcW(window, message, wparam, lparam);

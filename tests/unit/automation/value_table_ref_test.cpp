@@ -67,8 +67,8 @@ class LooseCountsTable final : public IDispatch {
     *id = 1;
     return S_OK;
   }
-  HRESULT __stdcall Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
-                           EXCEPINFO*, UINT*) override {
+  HRESULT __stdcall Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                           UINT*) override {
     // Arguments arrive last to first; both must be variants passed by reference.
     if (params->cArgs != 2) return DISP_E_BADPARAMCOUNT;
     for (UINT i = 0; i < 2; ++i)
