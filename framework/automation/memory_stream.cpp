@@ -8,6 +8,7 @@
 #include "framework/services/exceptions.h"
 #include "framework/win/hresult_error.h"
 #include "framework/win/scoped_handle.h"
+#include "framework/win/whole_file.h"
 
 namespace automation {
 
@@ -98,13 +99,7 @@ int32_t TMyMemoryStream::Read(void* bytes, int32_t n) {
 }
 
 void TMyMemoryStream::DumpToFile(const std::wstring& file_name) const {
-  win::ScopedFileHandle file(CreateFileW(file_name.c_str(), GENERIC_WRITE, 0, nullptr,
-                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) win::ThrowLastError(L"CreateFile " + file_name);
-  DWORD written = 0;
-  if (size_ > 0 && (!WriteFile(file.Get(), memory_, size_, &written, nullptr) ||
-                    written != static_cast<DWORD>(size_)))
-    win::ThrowLastError(L"WriteFile " + file_name);
+  win::WriteWholeFile(file_name, memory_, size_ > 0 ? static_cast<size_t>(size_) : 0);
 }
 
 }  // namespace automation

@@ -18,6 +18,7 @@ namespace automation {
 // 8-bit characters), the word at -4 is the destructor (object in EAX, 1 in DL).
 using BlockDestructor = void(__attribute__((regparm(2))) *)(void* object, int32_t flag);
 
+// The module's own class table for the blocks it creates is in params_class.cpp.
 struct TParams {
   const void* ClassRef;        // 0: class table of the side that created the block
   DISPPARAMS* Storage;         // 4: argument record, or null

@@ -12,6 +12,8 @@
 
 namespace automation {
 
+// Its by-name dispatcher half (RegisterMembers) is in safe_array.cpp with the interface slots;
+// the class factory is in safe_array_factory.cpp, the file operations in value_table_files.cpp.
 class TSafeArray final : public TAutoComObject<ISafeArray> {
  public:
   // Made by the class factory, which hands in the library's description of ISafeArray and

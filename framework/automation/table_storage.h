@@ -1,5 +1,5 @@
-// The value table storage file ("SaFeArRaY" header and a zlib-compressed payload), the raw
-// byte-table file, and the value encoding of the payload.
+// The value table storage file ("SaFeArRaY" header and a zlib-compressed payload of the value
+// encoding) and the raw byte-table file.
 #pragma once
 
 #include <windows.h>
@@ -7,24 +7,16 @@
 
 #include <cstdint>
 #include <string_view>
+
 #include "framework/automation/memory_stream.h"
+#include "framework/automation/value_encoding.h"
 #include "framework/win/scoped_safearray.h"
 
 namespace automation {
 
-// Header layout of the storage file.
+// The storage file's header (laid out in table_storage.cpp) and the version this code writes.
 inline constexpr size_t kStorageHeaderSize = 31;
 inline constexpr uint8_t kStorageVersion = 1;
-
-// Writes the encoding of one value at the stream's position. Raises the unsupported-data-type error for values the
-// format cannot carry back (objects other than value tables, interface references, variants
-// not passed by reference, type codes without a size).
-void WriteValue(TMyMemoryStream& stream, const VARIANT& value);
-// Reads one value at the stream's position and moves past it. Every count, length and bound is
-// checked against what is left, so damaged data fails with a message, never a crash.
-// A two-dimensional array comes back as a new value table object.
-// The previous content of *value is cleared.
-void ReadValue(TMyMemoryStream& stream, VARIANT* value);
 
 // Saves a table's array (rows in dimension 1, columns in dimension 2) to the storage file,
 // replacing an existing file. Raises with the message of the failure.

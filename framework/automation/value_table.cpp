@@ -3,7 +3,6 @@
 
 #include "framework/automation/array_cells.h"
 #include "framework/services/exceptions.h"
-#include "framework/win/dispatch.h"
 
 namespace automation {
 
@@ -19,19 +18,6 @@ SAFEARRAY* ArrayOf(const VARIANT& value) {
 }
 
 }  // namespace
-
-TableSize BoundsOf(win::DispatchObject& table) {
-  TableSize size;
-  VARIANT rows, columns;
-  VariantInit(&rows);
-  VariantInit(&columns);
-  rows.vt = VT_I4 | VT_BYREF;
-  rows.plVal = &size.rows;
-  columns.vt = VT_I4 | VT_BYREF;
-  columns.plVal = &size.columns;
-  table.Call(L"GetBounds", {rows, columns});
-  return size;
-}
 
 namespace {
 
@@ -71,23 +57,22 @@ void ReadTableColumn(const VARIANT& source, std::span<win::ScopedVariant> places
     ReadArrayElements(ArrayOf(source), places);
     return;
   }
-  win::DispatchObject table = win::DispatchObject::FromVariant(source);
-  TableSize size = BoundsOf(table);
-  if (size.columns != 1) services::RaiseErrorCode(kBadStructure);
+  ValueTableRef table = ValueTableRef::FromVariant(source);
+  const auto [rows, columns] = table.Bounds();
+  if (columns != 1) services::RaiseErrorCode(kBadStructure);
   EmptyAll(places);
-  for (LONG i = 0; i < static_cast<LONG>(places.size()) && i < size.rows; ++i)
-    places[i] = table.Call(L"GetValue", {win::ArgInt(i), win::ArgInt(0)});
+  for (LONG i = 0; i < static_cast<LONG>(places.size()) && i < rows; ++i)
+    places[i] = table.Get(i, 0);
 }
 
 void ReadTableRow(const VARIANT& source, LONG row, std::span<win::ScopedVariant> places) {
   LONG n = static_cast<LONG>(places.size()) - 1;
   VARTYPE type = source.vt & ~VT_BYREF;
   if (type == VT_DISPATCH || type == VT_UNKNOWN) {
-    win::DispatchObject table = win::DispatchObject::FromVariant(source);
-    TableSize size = BoundsOf(table);
-    if (row < 0 || row >= size.rows || n >= size.columns) services::RaiseErrorCode(kBadStructure);
-    for (LONG i = 0; i <= n; ++i)
-      places[i] = table.Call(L"GetValue", {win::ArgInt(row), win::ArgInt(i)});
+    ValueTableRef table = ValueTableRef::FromVariant(source);
+    const auto [rows, columns] = table.Bounds();
+    if (row < 0 || row >= rows || n >= columns) services::RaiseErrorCode(kBadStructure);
+    for (LONG i = 0; i <= n; ++i) places[i] = table.Get(row, i);
     return;
   }
   SAFEARRAY* array = ArrayOf(source);

@@ -6,7 +6,6 @@
 #include "framework/config/global_id.h"
 #include "framework/services/error_boundary.h"
 #include "framework/win/hresult_error.h"
-#include "framework/win/module.h"
 
 namespace config {
 
@@ -17,30 +16,12 @@ const IID IID_IRootObjectInstance = {
 
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"TRootObjectWindow";
-
-// Root objects alive in this module. A class that a library registers outlives the library
-// unless it is unregistered, and a later load at another address would find the old window
-// procedure; the last root object therefore takes the class away.
-LONG g_live_windows = 0;
+win::WindowClass root_window_class(L"TRootObjectWindow");
 
 // System failures of the preparation are plain errors whose text names the call.
 [[noreturn]] void RaiseSystemFailure(const wchar_t* call) {
   DWORD error = GetLastError();
   services::RaisePlain(std::wstring(call) + L"\r\n" + win::SystemMessage(error));
-}
-
-void RegisterWindowClass(WNDPROC procedure) {
-  WNDCLASSEXW info = {};
-  info.cbSize = sizeof(info);
-  if (GetClassInfoExW(win::ThisModule(), kWindowClass, &info)) return;
-  info = {};
-  info.cbSize = sizeof(info);
-  info.lpfnWndProc = procedure;
-  info.hInstance = win::ThisModule();
-  info.lpszClassName = kWindowClass;
-  if (!RegisterClassExW(&info) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    win::ThrowLastError(L"RegisterClassEx");
 }
 
 }  // namespace
@@ -59,22 +40,13 @@ TRootObject::TRootObject()
     if (!SetSecurityDescriptorDacl(SecurityDescriptor_.get(), TRUE, nullptr, FALSE))
       RaiseSystemFailure(L"SetSecurityDescriptorDacl");
   }
-  RegisterWindowClass(&TRootObject::WindowProc);
   // A top-level window (never a child): it has no parent to live in.
-  window_ = CreateWindowExW(0, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                            win::ThisModule(), this);
-  if (!window_) win::ThrowLastError(L"CreateWindowEx");
-  InterlockedIncrement(&g_live_windows);
+  Create(root_window_class, WS_POPUP);
 }
 
 TRootObject::~TRootObject() {
   ReleaseEventSupport();
-  if (window_) {
-    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    DestroyWindow(window_);
-    if (InterlockedDecrement(&g_live_windows) == 0)
-      UnregisterClassW(kWindowClass, win::ThisModule());
-  }
+  Destroy();
 }
 
 void TRootObject::ReleaseEventSupport() noexcept { EventSupport.Reset(); }
@@ -120,27 +92,15 @@ void TRootObject::RegisterInstance() {
   RegisterActiveObject(instance.Get(), IID_IRootObjectInstance, ACTIVEOBJECT_STRONG, &cookie);
 }
 
-LRESULT TRootObject::WindowMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT TRootObject::Message(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_GETOBJECT) {
     RegisterInstance();
     return 0;
   }
-  return DefWindowProcW(window_, message, wparam, lparam);
+  return win::MessageWindow::Message(message, wparam, lparam);
 }
 
-LRESULT CALLBACK TRootObject::WindowProc(HWND window, UINT message, WPARAM wparam,
-                                         LPARAM lparam) noexcept try {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<TRootObject*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self || !self->window_) return DefWindowProcW(window, message, wparam, lparam);
-  return self->WindowMessage(message, wparam, lparam);
-} catch (...) {
-  services::FailureFromCurrentException();
-  return 0;
-}
+void TRootObject::OnException() noexcept { services::FailureFromCurrentException(); }
 
 HRESULT __stdcall TRootObject::Link::QueryInterface(REFIID iid, void** out) noexcept {
   return owner->QueryInterface(iid, out);

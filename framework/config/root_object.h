@@ -12,6 +12,7 @@
 
 #include "framework/config/root_collection.h"
 #include "framework/services/exceptions.h"
+#include "framework/win/message_window.h"
 
 namespace config {
 
@@ -26,7 +27,8 @@ struct IRootObjectLink : IUnknown {
   virtual HRESULT __stdcall GetInstance(IUnknown** instance) noexcept = 0;
 };
 
-class TRootObject {
+// The hidden window is the first user of the module's window machinery (message_window.h).
+class TRootObject : public win::MessageWindow {
  public:
   // Prepares the security blocks (on NT) and creates the hidden window. A failure of the
   // preparation fails the construction.
@@ -47,7 +49,6 @@ class TRootObject {
   [[noreturn]] void RaiseError(int32_t code, std::initializer_list<services::FormatArg> args) const;
   [[noreturn]] void RaiseErrorText(std::wstring_view text) const;
 
-  HWND Handle() const { return window_; }
   IRootObjectLink* RootObjectLink() { return &link_; }
 
   // The object's interface table: the pointer to hand out for the identifier, or null.
@@ -59,7 +60,8 @@ class TRootObject {
   // The instance interface; raises the interface-cast error when the object has none.
   virtual win::ComPtr<IUnknown> GetInstance();
   // Messages of the hidden window; the base answers WM_GETOBJECT.
-  virtual LRESULT WindowMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT Message(UINT message, WPARAM wparam, LPARAM lparam) override;
+  void OnException() noexcept override;
 
  private:
   // The object lives as long as its owner says, not as long as references exist: the
@@ -73,14 +75,11 @@ class TRootObject {
     TRootObject* owner;
   };
 
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam,
-                                     LPARAM lparam) noexcept;
   void RegisterInstance();
 
   std::unique_ptr<SECURITY_ATTRIBUTES> SecurityAttributes_;
   std::unique_ptr<SECURITY_DESCRIPTOR> SecurityDescriptor_;
   Link link_{this};
-  HWND window_ = nullptr;
 };
 
 }  // namespace config

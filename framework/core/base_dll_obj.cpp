@@ -54,6 +54,7 @@ TBaseDllObj::TBaseDllObj(std::span<const config::MethodEntry> methods_a,
   PropsA.assign(props_a.begin(), props_a.end());
 
   Devices_ = make_list();
+  Devices_->Models.PluInfo = &GlobalPluInfo;
 
   // A marker of the instance in the global namespace; nothing waits on it.
   const std::wstring mutex_name = L"Global\\" + Devices_->DeviceInfo.InstanceName;

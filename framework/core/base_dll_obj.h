@@ -27,6 +27,10 @@ struct TParams;
 namespace core {
 
 // Identifier bases of the tables. A method's identifier is its index plus its table's base.
+// The letters name who supplies a table: A, the plug-in object's own entries (choosing a
+// device; the common properties); C, the common methods that every plug-in answers (the
+// device list, documents, results); B, the commands and properties of a device class, which
+// a class's plug-in object installs after construction (the terminal commands).
 inline constexpr int32_t kMethodBaseA = 0;
 inline constexpr int32_t kMethodBaseC = 10000;
 inline constexpr int32_t kMethodBaseB = 20000;
@@ -36,6 +40,9 @@ inline constexpr int32_t kPropertyBaseB = 200000;
 inline constexpr int32_t kPropertyBaseModel = 300000;
 inline constexpr int32_t kIdRange = 10000;
 
+// Its halves: life, table lookups and the serving device in base_dll_obj.cpp; the
+// dispatcher (CallDispatch and the running of one block) in call_dispatch.cpp; the slots of
+// IPluInfo and IPluNames in plu_info.cpp.
 class TBaseDllObj : public config::TRootObject, public TDllObjectBase {
  public:
   // Makes the concrete plug-in's device list.
@@ -80,7 +87,9 @@ class TBaseDllObj : public config::TRootObject, public TDllObjectBase {
   uint16_t ModuleBuild() const { return ModuleBuild_; }
   // The third number of the file version (the high word of its less significant half).
   uint16_t ModuleRelease() const { return ModuleRelease_; }
+  // Kept for descendants; nothing in the framework reads it.
   uint16_t Release = 0;
+  // What the host last passed to IPluInfo.SetOption; stored as the host expects, never read.
   int32_t OptionValue = 0;
 
   // Keeps the host's event support (null drops it) and gives the device list a copy.

@@ -7,11 +7,11 @@
 
 #include "framework/automation/argument_values.h"
 #include "framework/automation/value_table.h"
+#include "framework/automation/value_table_ref.h"
 #include "framework/config/formats.h"
 #include "framework/config/utilities.h"
 #include "framework/core/handler_arguments.h"
 #include "framework/services/exceptions.h"
-#include "framework/win/dispatch.h"
 #include "framework/win/hresult_error.h"
 #include "framework/win/scoped_bstr.h"
 #include "framework/win/scoped_variant.h"
@@ -42,12 +42,13 @@ bool IsObject(const VARIANT& value) { return config::ValueKind(value) == VT_DISP
 
 // The table argument as an object to call by name; false (and the wrong-kind code) when the
 // argument is no object.
-bool TableObject(const win::ScopedVariant& table, win::DispatchObject& object, int32_t& code) {
+bool TableObject(const win::ScopedVariant& table, automation::ValueTableRef& object,
+                 int32_t& code) {
   if (!IsObject(table.Get())) {
     code = kWrongKind;
     return false;
   }
-  object = win::DispatchObject::FromVariant(table.Get());
+  object = automation::ValueTableRef::FromVariant(table.Get());
   return true;
 }
 
@@ -75,9 +76,9 @@ void WriteDataCommand(void* caller, SAFEARRAY* args, VARIANT& result) {
   RunTerminalCommand(caller, result, [&](TBaseDllTDC& dll, devices::TDeviceItem& device, int32_t& code) {
     HandlerArguments arguments(args, 1);
     const win::ScopedVariant& table = arguments.At(0);
-    win::DispatchObject object;
+    automation::ValueTableRef object;
     if (!TableObject(table, object, code)) return;
-    if (automation::BoundsOf(object).rows <= 0) {
+    if (object.Bounds().rows <= 0) {
       code = kEmptyTable;
       return;
     }
@@ -103,10 +104,10 @@ void ReadDataFileCommand(void* caller, SAFEARRAY* args, VARIANT& result) {
   RunTerminalCommand(caller, result, [&](TBaseDllTDC& dll, devices::TDeviceItem& device, int32_t& code) {
     HandlerArguments arguments(args, 1);
     const win::ScopedVariant& table = arguments.At(0);
-    win::DispatchObject object;
+    automation::ValueTableRef object;
     if (!TableObject(table, object, code)) return;
     std::array<win::ScopedVariant, 1> file_name;
-    if (automation::BoundsOf(object).columns >= 2)
+    if (object.Bounds().columns >= 2)
       automation::ReadTableRow(table.Get(), 0, file_name);
     else
       automation::ReadTableColumn(table.Get(), file_name);

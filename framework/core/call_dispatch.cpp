@@ -7,10 +7,10 @@
 #include "framework/automation/identifiers.h"
 #include "framework/automation/params.h"
 #include "framework/automation/value_table.h"
+#include "framework/automation/value_table_ref.h"
 #include "framework/config/formats.h"
 #include "framework/core/base_dll_obj.h"
 #include "framework/services/exceptions.h"
-#include "framework/win/dispatch.h"
 #include "framework/win/scoped_bstr.h"
 #include "framework/win/scoped_safearray.h"
 #include "framework/win/scoped_variant.h"
@@ -98,33 +98,32 @@ class UnpackedTable {
   int Unpack() {
     win::ScopedVariant argument = Value(block_, kFirstArgument);
     if (!block_.OwnsStorage || !automation::IsValueTable(argument.Get())) return 1;
-    win::DispatchObject table = win::DispatchObject::FromVariant(argument.Get());
-    const automation::TableSize size = automation::BoundsOf(table);
-    if (size.columns != 1 || size.rows != required_) return 0;
+    automation::ValueTableRef table = automation::ValueTableRef::FromVariant(argument.Get());
+    const auto [rows, columns] = table.Bounds();
+    if (columns != 1 || rows != required_) return 0;
     table_ = std::move(table);
     block_.Truncate(kFirstArgument);
-    for (int i = 0; i < required_; ++i)
-      block_.Add(table_.Call(L"GetValue", {win::ArgInt(i), win::ArgInt(0)}).Get());
+    for (int i = 0; i < required_; ++i) block_.Add(table_.Get(i, 0).Get());
     return required_;
   }
 
  private:
   void Restore() {
-    win::DispatchObject table = std::move(table_);
+    automation::ValueTableRef table = std::move(table_);
     if (block_.Count() == required_ + kFirstArgument) {
       for (int i = 0; i < required_; ++i) {
         win::ScopedVariant value = Value(block_, kFirstArgument + i);
-        table.Call(L"SetValue", {win::ArgInt(i), win::ArgInt(0), value.Get()});
+        table.Set(i, 0, value.Get());
       }
     }
     block_.Truncate(kFirstArgument);
-    win::ScopedVariant restored = win::ScopedVariant::FromDispatch(table.Get());
+    win::ScopedVariant restored = win::ScopedVariant::FromDispatch(table.Dispatch());
     block_.Add(restored.Get());
   }
 
   automation::TParams& block_;
   int required_;
-  win::DispatchObject table_;
+  automation::ValueTableRef table_;
 };
 
 std::wstring ArgumentCountText(std::wstring_view name, int given, int required) {

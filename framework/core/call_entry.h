@@ -1,23 +1,19 @@
-// The plug-in's call entry: the handler that the plug-in object registers, and the two
-// ways the host reaches it (the call entry proper and the guarded call).
+// The plug-in's call entry: the way the host reaches the registered handler that lets a
+// failure reach it as a structured exception (the guarded call is the other way).
 #pragma once
 
 #include <cstdint>
 
-namespace automation {
-struct TParams;
-}
+#include "framework/automation/call_handler.h"
 
 namespace core {
 
-// The plug-in object's dispatcher. It may throw; the entries below decide what the host
-// sees of a failure.
-using CallHandler = bool (*)(automation::TParams* block, void* caller);
-
-void RegisterCallHandler(CallHandler handler) noexcept;
-CallHandler RegisteredCallHandler() noexcept;
-// What a call reports when no plug-in object has registered its handler (code 20000).
-[[noreturn]] void RaiseNoCallHandler();
+// The registration lives beside the parameter block (automation/call_handler.h); the plug-in
+// object and the call entry use it by these names.
+using automation::CallHandler;
+using automation::RaiseNoCallHandler;
+using automation::RegisterCallHandler;
+using automation::RegisteredCallHandler;
 
 // The entry handed out by IPluginControl.GetCallEntry: a failure is recorded in the block
 // and then raised to the host as a structured exception (code 0xE0504C55).

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "framework/automation/value_table.h"
+#include "framework/automation/value_table_ref.h"
 #include "framework/config/global_id.h"
 #include "framework/config/utilities.h"
 #include "framework/config/xml_document.h"
@@ -13,7 +14,6 @@
 #include "framework/devices/plu_model.h"
 #include "framework/services/exceptions.h"
 #include "framework/win/com_ptr.h"
-#include "framework/win/dispatch.h"
 #include "framework/win/hresult_error.h"
 #include "framework/win/scoped_bstr.h"
 
@@ -280,8 +280,7 @@ void CreateComSafeArray(void*, SAFEARRAY* args, VARIANT& result) {
     }
   }
   win::ComPtr<automation::ISafeArray> table = automation::CreateValueTable();
-  win::DispatchObject dispatch(win::ComPtr<IDispatch>::AddRefOf(table.Get()));
-  dispatch.Call(L"SetBounds", {arguments[0], arguments[1]});
+  automation::ValueTableRef::FromDispatch(table.Get()).SetBounds(arguments[0], arguments[1]);
   Assign(result, win::ScopedVariant::FromDispatch(table.Get()));
 }
 

@@ -68,12 +68,23 @@ HRESULT __stdcall TPluginControl::GetCallEntry(CallEntryProc* entry) noexcept tr
   return services::FailureFromCurrentException();
 }
 
+win::ComPtr<IUnknown> TPluginControl::PluInfo() const {
+  win::ComPtr<IUnknown> plu_info = win::ComPtr<IUnknown>::Adopt(GetDllObject()->QueryPluInfo());
+  if (!plu_info) services::RaiseErrorCode(20058);
+  return plu_info;
+}
+
+win::ComPtr<IUnknown> GlobalPluInfo() {
+  // The only implementation of the interface is the control object.
+  auto* control = static_cast<TPluginControl*>(global_control.load());
+  if (!control) services::RaiseText(L"Объект управления плагином не создан");
+  return control->PluInfo();
+}
+
 HRESULT __stdcall TPluginControl::GetPluInfo(IUnknown** info) noexcept try {
   if (!info) services::RaiseText(L"GetPluInfo: не задан адрес результата");
   *info = nullptr;
-  IUnknown* plu_info = GetDllObject()->QueryPluInfo();
-  if (!plu_info) services::RaiseErrorCode(20058);
-  *info = plu_info;
+  *info = PluInfo().Release();
   return S_OK;
 } catch (...) {
   return services::FailureFromCurrentException();

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "framework/win/com_ptr.h"
+
 namespace core {
 
 // {5840E4CB-F596-489A-BCD0-66F4D4311253}
@@ -47,6 +49,9 @@ class TPluginControl final : public IPluginControl {
 
   // Raises 20000 "Обработчик GetDllObject не назначен" when there is no object.
   TDllObjectBase* GetDllObject() const;
+  // The plug-in object's information interface (a reference added); raises 20058 when the
+  // object does not provide one.
+  win::ComPtr<IUnknown> PluInfo() const;
 
   HRESULT __stdcall QueryInterface(REFIID iid, void** out) noexcept override;
   ULONG __stdcall AddRef() noexcept override;
@@ -60,7 +65,7 @@ class TPluginControl final : public IPluginControl {
  private:
   TDllObjectBase* const* DllObjectRef;
   CallEntryProc CallEntry;
-  int32_t reserved_ = 0;
+  // The host's application object, as ReservedC first passed it; nothing reads it.
   int32_t application_ref_ = -1;
 };
 
@@ -68,5 +73,10 @@ class TPluginControl final : public IPluginControl {
 // it is gone. No reference is added.
 IUnknown* GlobalPluginControl() noexcept;
 void ClearGlobalPluginControl() noexcept;
+
+// The live control object's PluInfo(); raises 20000 "Объект управления плагином не создан"
+// when there is none. The plug-in object hands this to the model list as the source of the
+// information interface that models give out, so the models need not know the control object.
+win::ComPtr<IUnknown> GlobalPluInfo();
 
 }  // namespace core

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "framework/automation/host_objects.h"
-#include "framework/automation/value_table.h"
-#include "framework/automation/value_text.h"
 #include "framework/automation/identifiers.h"
+#include "framework/automation/value_table.h"
+#include "framework/automation/value_table_ref.h"
+#include "framework/automation/value_text.h"
 #include "framework/config/formats.h"
 #include "framework/config/global_id.h"
 #include "framework/config/name_compare.h"
@@ -51,21 +52,18 @@ bool BoolOf(const VARIANT& value) {
   return converted.Get().boolVal != VARIANT_FALSE;
 }
 
-void SetCell(win::DispatchObject& table, LONG row, LONG column, const VARIANT& value) {
-  table.Call(L"SetValue", {win::ArgInt(row), win::ArgInt(column), value});
-}
-
-void SetTextCell(win::DispatchObject& table, LONG row, LONG column, std::wstring_view text) {
+void SetTextCell(automation::ValueTableRef& table, LONG row, LONG column, std::wstring_view text) {
   win::ScopedVariant value = win::ScopedVariant::FromText(Unescaped(text));
-  SetCell(table, row, column, value.Get());
+  table.Set(row, column, value.Get());
 }
 
 // A typed cell: texts among the converted values are unescaped like every text cell.
-void SetTypedCell(win::DispatchObject& table, LONG row, LONG column, const win::ScopedVariant& v) {
+void SetTypedCell(automation::ValueTableRef& table, LONG row, LONG column,
+                  const win::ScopedVariant& v) {
   if (v.Type() == VT_BSTR) {
     SetTextCell(table, row, column, win::BstrText(v.Get().bstrVal));
   } else {
-    SetCell(table, row, column, v.Get());
+    table.Set(row, column, v.Get());
   }
 }
 
@@ -298,8 +296,7 @@ void TDeviceItem::NewResultTable(int32_t rows, int32_t columns, VARIANT* out) {
     table = win::ScopedVariant::FromDispatch(own.Get());
   }
   if (rows > 0 && columns > 0) {
-    win::DispatchObject object = win::DispatchObject::FromVariant(table.Get());
-    object.Call(L"SetBounds", {win::ArgInt(rows), win::ArgInt(columns)});
+    automation::ValueTableRef::FromVariant(table.Get()).SetBounds(rows, columns);
   }
   *out = table.Release();
 }
@@ -309,15 +306,15 @@ int32_t TDeviceItem::ParameterTable(VARIANT* out) {
   const int count = Properties.Count();
   win::ScopedVariant table;
   NewResultTable(0, 0, table.Put());
-  win::DispatchObject cells = win::DispatchObject::FromVariant(table.Get());
-  cells.Call(L"SetBounds", {win::ArgInt(count + 1), win::ArgInt(7)});
+  automation::ValueTableRef cells = automation::ValueTableRef::FromVariant(table.Get());
+  cells.SetBounds(count + 1, 7);
 
   SetTextCell(cells, 0, 0, kDeviceNameRow);
   SetTextCell(cells, 0, 1, kDeviceNameCaption);
   SetTextCell(cells, 0, 2, kDeviceNameCaption);
   SetTextCell(cells, 0, 3, L"Строка");
   SetTextCell(cells, 0, 4, DeviceName);
-  SetCell(cells, 0, 5, win::ArgInt(1));
+  cells.Set(0, 5, win::ArgInt(1));
   SetTextCell(cells, 0, 6, L"");
   for (int i = 0; i < count; ++i) {
     const config::TPropItem& p = Properties.Items(i);
@@ -327,7 +324,7 @@ int32_t TDeviceItem::ParameterTable(VARIANT* out) {
     SetTextCell(cells, row, 2, p.Description());
     SetTextCell(cells, row, 3, p.HostTypeName());
     SetTypedCell(cells, row, 4, p.TypedValue());
-    SetCell(cells, row, 5, win::ArgInt(p.ReadOnly() ? 1 : 0));
+    cells.Set(row, 5, win::ArgInt(p.ReadOnly() ? 1 : 0));
     SetTypedCell(cells, row, 6, p.TypedDefault());
   }
   *out = table.Release();
@@ -335,26 +332,9 @@ int32_t TDeviceItem::ParameterTable(VARIANT* out) {
 }
 
 int32_t TDeviceItem::ApplyParameterTable(const VARIANT& table) {
-  win::DispatchObject cells = win::DispatchObject::FromVariant(table);
-  win::ScopedVariant rows_value = win::ScopedVariant::FromInt(0);
-  win::ScopedVariant columns_value = win::ScopedVariant::FromInt(0);
-  // GetBounds answers through its two by-reference arguments.
-  VARIANT rows_ref, columns_ref;
-  VariantInit(&rows_ref);
-  VariantInit(&columns_ref);
-  rows_ref.vt = VT_VARIANT | VT_BYREF;
-  rows_ref.pvarVal = rows_value.Ptr();
-  columns_ref.vt = VT_VARIANT | VT_BYREF;
-  columns_ref.pvarVal = columns_value.Ptr();
-  cells.Call(L"GetBounds", {rows_ref, columns_ref});
-  win::ScopedVariant rows_number;
-  if (!config::ChangeType(*rows_number.Put(), rows_value.Get(), VT_I4))
-    services::RaiseText(L"GetBounds: количество строк не является числом");
-  const LONG rows = rows_number.Get().lVal;
-
-  auto cell = [&](LONG row, LONG column) {
-    return cells.Call(L"GetValue", {win::ArgInt(row), win::ArgInt(column)});
-  };
+  automation::ValueTableRef cells = automation::ValueTableRef::FromVariant(table);
+  const LONG rows = cells.Bounds().rows;
+  auto cell = [&](LONG row, LONG column) { return cells.Get(row, column); };
   // A text cell in stored form, cut to the record's limit.
   auto stored_text = [](const win::ScopedVariant& v, std::size_t limit, bool escape) {
     std::wstring text = TextOf(v.Get());

@@ -23,6 +23,7 @@ class TDevicesList;
 // Property names passed by reference to the typed accessors are short texts.
 inline constexpr std::size_t kShortTextMax = 255;
 
+// The slots of the IPluDevice interface it hands out live in plu_device.cpp.
 class TDeviceItem : public config::TRootCollectionItem {
  public:
   // Joins the end of the list; takes its name, event support and default parameters from it.

@@ -14,6 +14,7 @@
 #include "framework/config/root_collection.h"
 #include "framework/devices/model_device_operations.h"
 #include "framework/devices/plu_model.h"
+#include "framework/win/com_ptr.h"
 #include "framework/win/scoped_variant.h"
 
 namespace devices {
@@ -22,6 +23,7 @@ class TModelPluList;
 
 // One model. The list owns it; the host may hold it through IPluModel as well (the item
 // outlives the list's reference while the host holds one).
+// The slots of the IPluModel interface it hands out live in plu_model.cpp.
 class TModelPluItem : public config::TCollectionItemInterface {
  public:
   explicit TModelPluItem(config::Collection* collection);
@@ -68,6 +70,11 @@ class TModelPluList : public config::Collection {
   explicit TModelPluList(ModelDeviceOperations* device_list);
 
   ModelDeviceOperations* DeviceList;
+  // Where the models find the plug-in object's information interface (a reference added;
+  // raises when there is none). The plug-in object hands it over when it creates the device
+  // list; without it, asking a model for the plug-in object fails.
+  using PluInfoSource = win::ComPtr<IUnknown> (*)();
+  PluInfoSource PluInfo = nullptr;
   int32_t CurrentIndex = 0;
   TModelPluItem* Current = nullptr;
 

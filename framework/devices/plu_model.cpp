@@ -7,7 +7,6 @@
 
 #include "framework/config/utilities.h"
 #include "framework/config/xml_document.h"
-#include "framework/core/plugin_control.h"
 #include "framework/devices/model_plu_list.h"
 #include "framework/services/error_boundary.h"
 #include "framework/services/exceptions.h"
@@ -57,15 +56,6 @@ TModelPluList& OwnerOf(TModelPluItem& model) {
   TModelPluList* list = model.OwnerList();
   if (!list || !list->DeviceList) services::RaiseText(L"Модель не принадлежит списку устройств");
   return *list;
-}
-
-// A failure of the control object arrives with its own error information; its text goes on.
-[[noreturn]] void RaiseFromErrorInfo(HRESULT hr, const wchar_t* what) {
-  win::ComPtr<IErrorInfo> info;
-  win::ScopedBstr description;
-  if (GetErrorInfo(0, info.Put()) == S_OK && info) info->GetDescription(description.Put());
-  if (description.Length() > 0) services::RaiseText(description.Text());
-  win::ThrowHresult(hr, what);
 }
 
 HRESULT __stdcall QueryInterfaceSlot(IPluModel* self, REFIID iid, void** out) noexcept {
@@ -147,14 +137,11 @@ HRESULT __stdcall GetReservedInterface(IPluModel*, IUnknown** object) noexcept t
 HRESULT __stdcall ReservedCall1(IPluModel*) noexcept { return S_OK; }
 HRESULT __stdcall ReservedCall2(IPluModel*) noexcept { return S_OK; }
 
-HRESULT __stdcall GetPluginObject(IPluModel*, IUnknown** plu_info) noexcept try {
+HRESULT __stdcall GetPluginObject(IPluModel* self, IUnknown** plu_info) noexcept try {
   ClearOut(plu_info);
-  auto* control = static_cast<core::IPluginControl*>(core::GlobalPluginControl());
-  if (!control) services::RaiseText(L"Объект управления плагином не создан");
-  win::ComPtr<IUnknown> info;
-  HRESULT hr = control->GetPluInfo(info.Put());
-  if (FAILED(hr)) RaiseFromErrorInfo(hr, L"GetPluInfo");
-  *plu_info = info.Release();
+  TModelPluList* list = Model(self).OwnerList();
+  if (!list || !list->PluInfo) services::RaiseText(L"Объект управления плагином не создан");
+  *plu_info = list->PluInfo().Release();
   return S_OK;
 } catch (...) {
   return services::FailureFromCurrentException();

@@ -1,7 +1,5 @@
-// Construction of the module's exceptions and the raise operations.
+// Message templates and the raise operations by code.
 #include "framework/services/exceptions.h"
-
-#include "framework/win/text.h"
 
 namespace services {
 namespace {
@@ -15,20 +13,6 @@ constexpr int32_t kLastCatalogueCode = 21999;
 }
 
 }  // namespace
-
-const char* Exception::what() const noexcept {
-  try {
-    if (what_.empty()) what_ = win::WideToUtf8(message_);
-    return what_.c_str();
-  } catch (...) {
-    return "Exception";
-  }
-}
-
-ECodedException::ECodedException(int32_t code, std::wstring message)
-    : Exception(std::move(message)), code_(code) {
-  codes_.push_back(code);
-}
 
 std::wstring FormatTemplate(std::wstring_view pattern, const std::vector<FormatArg>& args) {
   std::wstring out;
@@ -76,11 +60,5 @@ std::wstring FormatTemplate(std::wstring_view pattern, const std::vector<FormatA
 }
 
 [[noreturn]] void RaiseErrorCode(int32_t code) { RaiseError(code, std::vector<FormatArg>()); }
-
-[[noreturn]] void RaiseText(std::wstring_view text) {
-  throw ECodedException(20000, std::wstring(text));
-}
-
-[[noreturn]] void RaisePlain(std::wstring_view text) { throw Exception(std::wstring(text)); }
 
 }  // namespace services

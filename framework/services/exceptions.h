@@ -1,49 +1,25 @@
-// The module's exceptions: a plain one with a message, and the coded ones of the catalogue.
+// The coded errors of the catalogue: raising them by code with a filled template.
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "framework/errors/exceptions.h"
+
 namespace services {
 
-// A failure with a UTF-16 message (and a help context that stays 0). Everything the module
-// raises on purpose derives from it; foreign exceptions (std::bad_alloc and the like) are
-// converted at the module's boundaries as well.
-class Exception : public std::exception {
- public:
-  explicit Exception(std::wstring message) : message_(std::move(message)) {}
-  const std::wstring& Message() const { return message_; }
-  int HelpContext() const { return 0; }
-  const char* what() const noexcept override;
-
- private:
-  std::wstring message_;
-  mutable std::string what_;
-};
-
-using TCodeArray = std::vector<int32_t>;
-
-class ECodedException : public Exception {
- public:
-  ECodedException(int32_t code, std::wstring message);
-  int32_t Code() const { return code_; }
-  const TCodeArray& Codes() const { return codes_; }
-
- private:
-  int32_t code_;
-  TCodeArray codes_;
-};
-
-// Raised for failures that a device reports, with the device's own code and text.
-class EHardwareEquipmentException : public ECodedException {
- public:
-  using ECodedException::ECodedException;
-};
+// The exception types live one floor down, where the platform wrappers raise them too; the
+// services speak of them by these names.
+using errors::ECodedException;
+using errors::EHardwareEquipmentException;
+using errors::Exception;
+using errors::RaisePlain;
+using errors::RaiseText;
+using errors::TCodeArray;
 
 // One typed argument of a message template: a text for %s, an integer for %d.
 using FormatArg = std::variant<std::wstring, int32_t>;
@@ -59,9 +35,5 @@ std::wstring FormatTemplate(std::wstring_view pattern, const std::vector<FormatA
 [[noreturn]] void RaiseError(int32_t code, std::initializer_list<FormatArg> args);
 [[noreturn]] void RaiseError(int32_t code, const std::vector<FormatArg>& args);
 [[noreturn]] void RaiseErrorCode(int32_t code);
-// Code 20000 with the text as the complete message.
-[[noreturn]] void RaiseText(std::wstring_view text);
-// A plain (uncoded) exception with the text as its message.
-[[noreturn]] void RaisePlain(std::wstring_view text);
 
 }  // namespace services

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "framework/services/exceptions.h"
+#include "framework/errors/exceptions.h"
 
 namespace win {
 
@@ -29,7 +29,7 @@ std::wstring SystemMessage(DWORD code) {
   text += L"(";
   text += code;
   text += L")";
-  services::RaiseText(text);
+  errors::RaiseText(text);
 }
 
 [[noreturn]] void ThrowLastError(std::wstring_view what) {
@@ -37,6 +37,6 @@ std::wstring SystemMessage(DWORD code) {
   ThrowHresult(HRESULT_FROM_WIN32(err), what);
 }
 
-[[noreturn]] void ThrowText(std::wstring_view text) { services::RaiseText(text); }
+[[noreturn]] void ThrowText(std::wstring_view text) { errors::RaiseText(text); }
 
 }  // namespace win

@@ -7,14 +7,20 @@
 #include <string>
 #include <string_view>
 
+#include "framework/win/hresult_error.h"
+
 namespace win {
 
 class ScopedBstr {
  public:
   ScopedBstr() = default;
-  // Allocates a copy of the text; an empty text still gets a (zero-length) BSTR.
+  // Allocates a copy of the text; an empty text still gets a (zero-length) BSTR. Running out
+  // of memory raises 20000, as the VARIANT wrapper does, instead of leaving a null that
+  // would read as an empty text.
   explicit ScopedBstr(std::wstring_view text)
-      : bstr_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
+      : bstr_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {
+    if (!bstr_) ThrowHresult(E_OUTOFMEMORY, L"SysAllocStringLen");
+  }
   ~ScopedBstr() { SysFreeString(bstr_); }
 
   ScopedBstr(ScopedBstr&& other) noexcept : bstr_(other.Release()) {}
@@ -49,7 +55,9 @@ class ScopedBstr {
   }
 
   UINT Length() const { return SysStringLen(bstr_); }
-  std::wstring Text() const { return bstr_ ? std::wstring(bstr_, SysStringLen(bstr_)) : std::wstring(); }
+  std::wstring Text() const {
+    return bstr_ ? std::wstring(bstr_, SysStringLen(bstr_)) : std::wstring();
+  }
 
  private:
   BSTR bstr_ = nullptr;

@@ -31,8 +31,14 @@ class ScopedGeneric {
     h_ = Traits::Null();
     return h;
   }
+  // The thread's last error survives the close: a caller that reopens into the wrapper
+  // (`port.Reset(CreateFileW(...))`) reads the open's error afterwards, not the close's.
   void Reset(Handle h = Traits::Null()) {
-    if (Traits::IsValid(h_) && h_ != h) Traits::Close(h_);
+    if (Traits::IsValid(h_) && h_ != h) {
+      const DWORD error = GetLastError();
+      Traits::Close(h_);
+      SetLastError(error);
+    }
     h_ = h;
   }
   Handle* Put() {

@@ -1,7 +1,7 @@
 // Typed constructors of the VARIANT wrapper.
 #include "framework/win/scoped_variant.h"
 
-#include "framework/services/exceptions.h"
+#include "framework/errors/exceptions.h"
 #include "framework/win/hresult_error.h"
 
 namespace win {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,12 @@ constexpr int kBlockCapacity = 50;
 HostBlock* NewHostBlock(std::wstring_view name = {});
 // Destroys a block through its class table, as the host and the plug-ins do.
 void DestroyBlock(HostBlock* block) noexcept;
+
+// Owns a block (and the chain behind its Next) until it is destroyed through its class table.
+struct BlockDestroyer {
+  void operator()(HostBlock* block) const noexcept { DestroyBlock(block); }
+};
+using BlockPtr = std::unique_ptr<HostBlock, BlockDestroyer>;
 
 // A block prepared for a named call: value 0 the result (Empty), value 1 the name (a BSTR),
 // value 2 the kind (VT_I4); arguments follow with AddValue.

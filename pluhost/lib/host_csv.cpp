@@ -3,6 +3,10 @@
 
 #include <windows.h>
 
+#include <exception>
+
+#include "framework/win/whole_file.h"
+
 namespace pluhost {
 
 std::wstring FromUtf8(std::string_view bytes) {
@@ -68,15 +72,13 @@ bool ParseCsv(std::string_view utf8, CsvRows& rows, std::wstring& error) {
 }
 
 bool ReadFileBytes(const std::wstring& path, std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bytes.clear();
-  char buffer[4096];
-  DWORD got = 0;
-  bool ok = true;
-  while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr)) && got > 0) bytes.append(buffer, got);
-  CloseHandle(file);
-  return ok;
+  // The program reports a file it cannot read in its own words; the reason goes with it.
+  try {
+    bytes = win::ReadWholeFile(path);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 }  // namespace pluhost

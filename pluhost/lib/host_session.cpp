@@ -7,10 +7,10 @@
 namespace pluhost {
 namespace {
 
-HostBlock* BlockFor(const CallRequest& request) {
-  HostBlock* block = NewCallBlock(request.name, static_cast<CallKind>(request.kind));
+BlockPtr BlockFor(const CallRequest& request) {
+  BlockPtr block(NewCallBlock(request.name, static_cast<CallKind>(request.kind)));
   // Own storage: the values stand by value, and the plug-in's writes land in them directly.
-  for (const auto& arg : request.args) AddValue(block, arg.Get());
+  for (const auto& arg : request.args) AddValue(block.get(), arg.Get());
   return block;
 }
 
@@ -30,17 +30,16 @@ void ReadBack(const HostBlock* block, bool named, CallOutcome& out) {
 
 }  // namespace
 
-Session::Session(const PluginLibrary& lib) : lib_(lib), event_support_(NewHostEventSupport()) {}
+Session::Session(const PluginLibrary& lib)
+    : lib_(lib), event_support_(win::ComPtr<IUnknown>::Adopt(NewHostEventSupport())) {}
 
-Session::~Session() {
-  if (event_support_) event_support_->Release();
-}
+Session::~Session() = default;
 
-CallOutcome Session::Run(HostBlock* block, const CallRequest* request, bool via_entry,
-                         const std::optional<GUID>& device, std::vector<HostBlock*> blocks,
+CallOutcome Session::Run(BlockPtr block, const CallRequest* request, bool via_entry,
+                         const std::optional<GUID>& device, const std::vector<HostBlock*>& blocks,
                          std::vector<CallOutcome>* chain) {
   CallOutcome out;
-  HostTask* task = device ? NewHostTask(*device) : nullptr;
+  TaskPtr task(device ? NewHostTask(*device) : nullptr);
   bool raised = false;
   int32_t raised_code = 0;
   std::wstring raised_text;
@@ -49,21 +48,19 @@ CallOutcome Session::Run(HostBlock* block, const CallRequest* request, bool via_
     if (!lib_.Control() || FAILED(lib_.Control()->GetCallEntry(&entry)) || !entry) {
       out.error = out.failed = true;
       out.description = L"the module gives no call entry";
-      DestroyTask(task);
-      DestroyBlock(block);
       return out;
     }
-    CallEntryOutcome entry_out = PluginLibrary::RunCallEntry(entry, block, task);
+    CallEntryOutcome entry_out = PluginLibrary::RunCallEntry(entry, block.get(), task.get());
     out.returned = entry_out.result != 0;
     raised = entry_out.raised;
     raised_code = entry_out.code;
     raised_text = entry_out.message;
   } else {
-    out.returned = lib_.RunGuarded(block, task);
+    out.returned = lib_.RunGuarded(block.get(), task.get());
   }
   if (task) out.keep_alive_calls = task->KeepAliveCalls;
   bool named = request != nullptr;
-  ReadBack(block, named, out);
+  ReadBack(block.get(), named, out);
   if (raised) {
     out.error = true;
     out.code = raised_code;
@@ -79,8 +76,6 @@ CallOutcome Session::Run(HostBlock* block, const CallRequest* request, bool via_
       chain->push_back(std::move(each));
     }
   }
-  DestroyTask(task);
-  DestroyBlock(block);
   return out;
 }
 
@@ -91,13 +86,15 @@ CallOutcome Session::Call(const CallRequest& request) {
 std::vector<CallOutcome> Session::CallChain(const std::vector<CallRequest>& requests) {
   std::vector<CallOutcome> outcomes;
   if (requests.empty()) return outcomes;
-  std::vector<HostBlock*> blocks;
-  for (const auto& r : requests) {
-    blocks.push_back(BlockFor(r));
-    if (blocks.size() > 1) blocks[blocks.size() - 2]->Next = blocks.back();
+  // The head owns the chain: its destruction takes the rest with it.
+  BlockPtr head_block = BlockFor(requests[0]);
+  std::vector<HostBlock*> blocks{head_block.get()};
+  for (size_t i = 1; i < requests.size(); ++i) {
+    blocks.back()->Next = BlockFor(requests[i]).release();
+    blocks.push_back(blocks.back()->Next);
   }
-  // The head's destruction takes the rest of the chain with it.
-  CallOutcome head = Run(blocks[0], &requests[0], requests[0].via_entry, requests[0].device, blocks, &outcomes);
+  CallOutcome head = Run(std::move(head_block), &requests[0], requests[0].via_entry,
+                         requests[0].device, blocks, &outcomes);
   if (head.error && !outcomes.empty()) {
     outcomes[0].error = outcomes[0].failed = true;
     outcomes[0].code = head.code;
@@ -107,15 +104,14 @@ std::vector<CallOutcome> Session::CallChain(const std::vector<CallRequest>& requ
 }
 
 CallOutcome Session::Command(std::wstring_view name, bool via_entry) {
-  return Run(NewHostBlock(name), nullptr, via_entry, std::nullopt, {}, nullptr);
+  return Run(BlockPtr(NewHostBlock(name)), nullptr, via_entry, std::nullopt, {}, nullptr);
 }
 
 CallOutcome Session::SendEventSupport(bool via_entry) {
-  HostBlock* block = NewHostBlock(L"__@@EventSupport");
+  BlockPtr block(NewHostBlock(L"__@@EventSupport"));
   // The block holds its own reference; its destruction releases it.
-  event_support_->AddRef();
-  block->EventSupport = event_support_;
-  return Run(block, nullptr, via_entry, std::nullopt, {}, nullptr);
+  block->EventSupport = win::ComPtr<IUnknown>(event_support_).Release();
+  return Run(std::move(block), nullptr, via_entry, std::nullopt, {}, nullptr);
 }
 
 }  // namespace pluhost

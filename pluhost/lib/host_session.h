@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/win/com_ptr.h"
 #include "pluhost/lib/host_block.h"
 #include "pluhost/lib/host_variant.h"
 #include "pluhost/lib/plu_info_client.h"
@@ -57,17 +58,20 @@ class Session {
   // Hands the host's event support over through a "__@@EventSupport" block.
   CallOutcome SendEventSupport(bool via_entry = false);
 
-  IUnknown* EventSupport() const { return event_support_; }
+  IUnknown* EventSupport() const { return event_support_.Get(); }
   // The module's IPluInfo through its control interface; empty with `failure` set when the
   // module gives none.
   PluInfoClient Info(std::wstring& failure) const { return PluInfoClient::Obtain(lib_.Control(), failure); }
 
  private:
-  CallOutcome Run(HostBlock* block, const CallRequest* request, bool via_entry, const std::optional<GUID>& device,
-                  std::vector<HostBlock*> blocks, std::vector<CallOutcome>* chain);
+  // `chain`: the blocks behind `block` (itself first), read back one by one; the head's
+  // destruction takes them with it.
+  CallOutcome Run(BlockPtr block, const CallRequest* request, bool via_entry,
+                  const std::optional<GUID>& device, const std::vector<HostBlock*>& blocks,
+                  std::vector<CallOutcome>* chain);
 
   const PluginLibrary& lib_;
-  IUnknown* event_support_ = nullptr;
+  win::ComPtr<IUnknown> event_support_;
 };
 
 }  // namespace pluhost

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace pluhost {
@@ -29,6 +30,11 @@ using TaskKeepAliveProc = void(__attribute__((regparm(1))) *)(void* task);
 HostTask* NewHostTask(const GUID& device);
 // Destroys a task through its class table's destructor.
 void DestroyTask(HostTask* task) noexcept;
+
+struct TaskDestroyer {
+  void operator()(HostTask* task) const noexcept { DestroyTask(task); }
+};
+using TaskPtr = std::unique_ptr<HostTask, TaskDestroyer>;
 // Calls the keep-alive operation in class-table slot 0, as a plug-in does.
 void KeepAlive(HostTask* task);
 // Parses "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (braces optional).

@@ -3,6 +3,8 @@
 
 #include <cwchar>
 
+#include "framework/win/scoped_bstr.h"
+
 namespace pluhost {
 namespace {
 
@@ -172,11 +174,11 @@ HRESULT CallByName(IDispatch* object, const wchar_t* name, std::vector<VARIANT> 
   HostVariant scratch;
   hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params,
                       result ? result : scratch.Put(), &info, nullptr);
-  if (hr == DISP_E_EXCEPTION && error && info.bstrDescription)
-    *error = std::wstring(info.bstrDescription, SysStringLen(info.bstrDescription));
-  SysFreeString(info.bstrSource);
-  SysFreeString(info.bstrDescription);
-  SysFreeString(info.bstrHelpFile);
+  // The callee's texts are the caller's to free.
+  win::ScopedBstr source = win::ScopedBstr::Adopt(info.bstrSource);
+  win::ScopedBstr description = win::ScopedBstr::Adopt(info.bstrDescription);
+  win::ScopedBstr help_file = win::ScopedBstr::Adopt(info.bstrHelpFile);
+  if (hr == DISP_E_EXCEPTION && error && description.Get()) *error = description.Text();
   return hr;
 }
 

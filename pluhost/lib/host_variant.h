@@ -4,36 +4,52 @@
 #include <windows.h>
 #include <oaidl.h>
 
-#include <string>
 #include <string_view>
+#include <utility>
+
+#include "framework/win/scoped_variant.h"
 
 namespace pluhost {
 
+// The VARIANT wrapper made copyable, as the host's values are copied into outcomes and
+// tables. A copy that the platform refuses (the host's own 8-bit text, say) leaves Empty
+// instead of failing, since the host only shows such values.
 class HostVariant {
  public:
-  HostVariant() { VariantInit(&v_); }
-  explicit HostVariant(const VARIANT& source) { VariantInit(&v_); VariantCopy(&v_, const_cast<VARIANT*>(&source)); }
-  HostVariant(const HostVariant& other) : HostVariant(other.v_) {}
-  HostVariant(HostVariant&& other) noexcept : v_(other.v_) { VariantInit(&other.v_); }
-  HostVariant& operator=(HostVariant other) noexcept { std::swap(v_, other.v_); return *this; }
-  ~HostVariant() { VariantClear(&v_); }
+  HostVariant() = default;
+  explicit HostVariant(const VARIANT& source) {
+    VariantCopy(v_.Ptr(), const_cast<VARIANT*>(&source));
+  }
+  HostVariant(const HostVariant& other) : HostVariant(other.Get()) {}
+  HostVariant(HostVariant&& other) noexcept = default;
+  HostVariant& operator=(HostVariant other) noexcept {
+    std::swap(v_, other.v_);
+    return *this;
+  }
 
-  static HostVariant Int(int32_t value) { HostVariant h; h.v_.vt = VT_I4; h.v_.lVal = value; return h; }
-  static HostVariant Double(double value) { HostVariant h; h.v_.vt = VT_R8; h.v_.dblVal = value; return h; }
+  static HostVariant Int(int32_t value) { return HostVariant(win::ScopedVariant::FromInt(value)); }
+  static HostVariant Double(double value) {
+    return HostVariant(win::ScopedVariant::FromDouble(value));
+  }
   static HostVariant Text(std::wstring_view text) {
-    HostVariant h;
-    h.v_.vt = VT_BSTR;
-    h.v_.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return h;
+    return HostVariant(win::ScopedVariant::FromText(text));
   }
   // Takes over the reference.
-  static HostVariant Object(IDispatch* object) { HostVariant h; h.v_.vt = VT_DISPATCH; h.v_.pdispVal = object; return h; }
+  static HostVariant Object(IDispatch* object) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_DISPATCH;
+    v.pdispVal = object;
+    return HostVariant(win::ScopedVariant::Adopt(v));
+  }
 
-  const VARIANT& Get() const { return v_; }
-  VARIANT* Put() { VariantClear(&v_); return &v_; }
+  const VARIANT& Get() const { return v_.Get(); }
+  VARIANT* Put() { return v_.Put(); }
 
  private:
-  VARIANT v_;
+  explicit HostVariant(win::ScopedVariant value) : v_(std::move(value)) {}
+
+  win::ScopedVariant v_;
 };
 
 }  // namespace pluhost

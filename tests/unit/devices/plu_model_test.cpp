@@ -53,6 +53,7 @@ class CountedObject : public IUnknown {
 class PluModelTest : public ::testing::Test {
  protected:
   PluModelTest() {
+    models.PluInfo = &core::GlobalPluInfo;
     models.RegisterBaseModel(kBase, L"Терминал", 1, 2, 3, 4, 1, L"", L"DT930", L"ТСД",
                              L"Терминалы сбора данных");
   }

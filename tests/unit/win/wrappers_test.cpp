@@ -3,7 +3,11 @@
 
 #include "framework/services/exceptions.h"
 #include "framework/win/com_ptr.h"
+#include "framework/win/message_window.h"
+#include "framework/win/module.h"
 #include "framework/win/scoped_bstr.h"
+#include "framework/win/scoped_device_info.h"
+#include "framework/win/scoped_handle.h"
 #include "framework/win/scoped_variant.h"
 #include "framework/win/text.h"
 
@@ -29,4 +33,68 @@ TEST(Text, AnsiRoundTripUnderRussianCodePage) {
   ASSERT_EQ(ansi.size(), 1u);
   EXPECT_EQ(static_cast<unsigned char>(ansi[0]), 0xF7);
   EXPECT_EQ(win::AnsiToWide(ansi), L"ч");
+}
+
+// Two owners of one handle: the second close fails (ERROR_INVALID_HANDLE), and that failure
+// must not replace the error that the caller is about to read.
+TEST(ScopedHandle, ResetKeepsTheThreadsLastError) {
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  win::ScopedHandle first(event);
+  win::ScopedHandle second(event);
+  first.Reset();
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  second.Reset();
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(ScopedDeviceInfoList, StartsEmptyAndHoldsACreatedList) {
+  win::ScopedDeviceInfoList list;
+  EXPECT_FALSE(list.IsValid());
+  list.Reset(SetupDiCreateDeviceInfoList(nullptr, nullptr));
+  EXPECT_TRUE(list.IsValid()) << GetLastError();
+}
+
+namespace {
+
+win::WindowClass test_window_class(L"WrappersTestWindow");
+
+class ThrowingWindow : public win::MessageWindow {
+ public:
+  ThrowingWindow() { Create(test_window_class, WS_POPUP); }
+  int failures = 0;
+
+ protected:
+  LRESULT Message(UINT message, WPARAM wparam, LPARAM lparam) override {
+    if (message == WM_USER) throw services::Exception(L"сбой");
+    if (message == WM_USER + 1) return 42;
+    return win::MessageWindow::Message(message, wparam, lparam);
+  }
+  void OnException() noexcept override { ++failures; }
+};
+
+bool ClassRegistered() {
+  WNDCLASSEXW info = {};
+  info.cbSize = sizeof(info);
+  return GetClassInfoExW(win::ThisModule(), test_window_class.Name(), &info) != 0;
+}
+
+}  // namespace
+
+// The class lives exactly as long as its windows; a message reaches the object, and a
+// failure inside it stops at the procedure's catch.
+TEST(MessageWindow, BindsMessagesCatchesFailuresAndUnregistersWithTheLastWindow) {
+  {
+    ThrowingWindow first;
+    {
+      ThrowingWindow second;
+      EXPECT_EQ(SendMessageW(second.Handle(), WM_USER + 1, 0, 0), 42);
+      EXPECT_EQ(SendMessageW(second.Handle(), WM_USER, 0, 0), 0);
+      EXPECT_EQ(second.failures, 1);
+      EXPECT_EQ(first.failures, 0);
+    }
+    EXPECT_TRUE(ClassRegistered()) << "a window of the class is still alive";
+    EXPECT_TRUE(IsWindow(first.Handle()));
+  }
+  EXPECT_FALSE(ClassRegistered());
 }

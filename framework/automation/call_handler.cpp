@@ -1,11 +1,11 @@
-// Registration of the plug-in object's call handler, shared by both call entries.
-#include "framework/core/call_entry.h"
+// The one registered call handler, shared by both call entries.
+#include "framework/automation/call_handler.h"
 
 #include <atomic>
 
 #include "framework/services/exceptions.h"
 
-namespace core {
+namespace automation {
 namespace {
 
 // The plug-in object registers itself at load and clears the registration at unload, while
@@ -22,4 +22,4 @@ CallHandler RegisteredCallHandler() noexcept { return registered_handler.load();
   services::RaiseText(L"Обработчик вызовов не зарегистрирован: объект модуля не создан.");
 }
 
-}  // namespace core
+}  // namespace automation

@@ -1,0 +1,62 @@
+// The value table protocol by name over the late-binding helper.
+#include "framework/automation/value_table_ref.h"
+
+#include "framework/config/formats.h"
+#include "framework/services/exceptions.h"
+#include "framework/win/com_ptr.h"
+
+namespace automation {
+namespace {
+
+// A by-reference argument that lets the callee store a value of any type.
+VARIANT VariantReference(win::ScopedVariant& place) {
+  VARIANT reference;
+  VariantInit(&reference);
+  reference.vt = VT_VARIANT | VT_BYREF;
+  reference.pvarVal = place.Ptr();
+  return reference;
+}
+
+LONG CountOf(const win::ScopedVariant& value, const wchar_t* failure) {
+  win::ScopedVariant number;
+  if (!config::ChangeType(*number.Put(), value.Get(), VT_I4)) services::RaiseText(failure);
+  return number.Get().lVal;
+}
+
+}  // namespace
+
+ValueTableRef ValueTableRef::FromVariant(const VARIANT& value) {
+  return ValueTableRef(win::DispatchObject::FromVariant(value));
+}
+
+ValueTableRef ValueTableRef::FromDispatch(IDispatch* object) {
+  return ValueTableRef(win::DispatchObject(win::ComPtr<IDispatch>::AddRefOf(object)));
+}
+
+TableSize ValueTableRef::Bounds() {
+  win::ScopedVariant rows = win::ScopedVariant::FromInt(0);
+  win::ScopedVariant columns = win::ScopedVariant::FromInt(0);
+  table_.Call(L"GetBounds", {VariantReference(rows), VariantReference(columns)});
+  TableSize size;
+  size.rows = CountOf(rows, L"GetBounds: количество строк не является числом");
+  size.columns = CountOf(columns, L"GetBounds: количество колонок не является числом");
+  return size;
+}
+
+void ValueTableRef::SetBounds(LONG rows, LONG columns) {
+  table_.Call(L"SetBounds", {win::ArgInt(rows), win::ArgInt(columns)});
+}
+
+void ValueTableRef::SetBounds(const VARIANT& rows, const VARIANT& columns) {
+  table_.Call(L"SetBounds", {rows, columns});
+}
+
+win::ScopedVariant ValueTableRef::Get(LONG row, LONG column) {
+  return table_.Call(L"GetValue", {win::ArgInt(row), win::ArgInt(column)});
+}
+
+void ValueTableRef::Set(LONG row, LONG column, const VARIANT& value) {
+  table_.Call(L"SetValue", {win::ArgInt(row), win::ArgInt(column), value});
+}
+
+}  // namespace automation
