@@ -5,6 +5,7 @@
 
 #include "framework/services/error_boundary.h"
 #include "framework/services/exceptions.h"
+#include "framework/services/plugin_state_lock.h"
 
 namespace core {
 
@@ -69,6 +70,7 @@ HRESULT __stdcall TPluginControl::GetCallEntry(CallEntryProc* entry) noexcept tr
 }
 
 HRESULT __stdcall TPluginControl::GetPluInfo(IUnknown** info) noexcept try {
+  services::PluginStateGuard guard;
   if (!info) services::RaiseText(L"GetPluInfo: не задан адрес результата");
   *info = nullptr;
   IUnknown* plu_info = GetDllObject()->QueryPluInfo();
