@@ -82,9 +82,11 @@ void Link(ThreadBlock* block) {
 // sits in the word before the aligned storage.
 void* NewVariable(const EmulatedObject& object) {
   const uintptr_t align = object.align > sizeof(void*) ? object.align : sizeof(void*);
-  auto* raw = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, object.size + align + sizeof(void*)));
+  auto* raw =
+      static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, object.size + align + sizeof(void*)));
   if (!raw) std::abort();  // as the runtime's own version does: there is no way to report it
-  const uintptr_t at = (reinterpret_cast<uintptr_t>(raw) + sizeof(void*) + align - 1) & ~(align - 1);
+  const uintptr_t at =
+      (reinterpret_cast<uintptr_t>(raw) + sizeof(void*) + align - 1) & ~(align - 1);
   void* storage = reinterpret_cast<void*>(at);
   static_cast<void**>(storage)[-1] = raw;
   if (object.initial) {
@@ -229,8 +231,8 @@ void __emutls_register_common(void* object, unsigned size, unsigned align, void*
 
 // Picked up by the C runtime's start-up (C initialisers) and by the system loader (thread
 // callbacks) through their sections.
-__attribute__((section(".CRT$XIY"), used)) int (*const plu_register_runtime_release)() =
-    core::RegisterRelease;
+__attribute__((section(".CRT$XIY"),
+               used)) int (*const plu_register_runtime_release)() = core::RegisterRelease;
 __attribute__((section(".CRT$XLY"), used)) const PIMAGE_TLS_CALLBACK plu_thread_storage_callback =
     core::OnThreadEvent;
 

@@ -42,7 +42,8 @@ size_t HeapBytesInUse() {
 size_t PrivateBytes() {
   size_t total = 0;
   MEMORY_BASIC_INFORMATION info;
-  for (auto* at = static_cast<char*>(nullptr); VirtualQuery(at, &info, sizeof info) == sizeof info;) {
+  for (auto* at = static_cast<char*>(nullptr);
+       VirtualQuery(at, &info, sizeof info) == sizeof info;) {
     if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += info.RegionSize;
     char* next = static_cast<char*>(info.BaseAddress) + info.RegionSize;
     if (next <= at) break;

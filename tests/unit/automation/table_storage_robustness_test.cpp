@@ -269,7 +269,8 @@ TEST_F(TableStorageRobustness, TablesWithOtherLowerBoundsLoadRebasedToZero) {
     ASSERT_EQ(SafeArrayAccessData(stored.Get(), reinterpret_cast<void**>(&cells)), S_OK);
     for (ULONG r = 0; r < c.rows; ++r)
       for (ULONG k = 0; k < c.columns; ++k)
-        cells[r + c.rows * k] = win::ScopedVariant::FromInt(static_cast<int32_t>(10 * r + k)).Release();
+        cells[r + c.rows * k] =
+            win::ScopedVariant::FromInt(static_cast<int32_t>(10 * r + k)).Release();
     SafeArrayUnaccessData(stored.Get());
     WriteFileBytes(path_, StorageFileOf(PayloadOf(TableValue(stored.Get()))));
 

@@ -109,7 +109,8 @@ TEST(XmlDocument, DocumentTypeDeclarationsAreRefusedUnparsed) {
   wchar_t folder[MAX_PATH];
   GetTempPathW(MAX_PATH, folder);
   const std::wstring secret_path = std::wstring(folder) + L"xml_entity_secret.txt";
-  HANDLE file = CreateFileW(secret_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE file =
+      CreateFileW(secret_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   DWORD written = 0;
   WriteFile(file, "SECRET-CONTENT", 14, &written, nullptr);
@@ -133,7 +134,8 @@ TEST(XmlDocument, DocumentTypeDeclarationsAreRefusedUnparsed) {
   const struct {
     const char* name;
     std::wstring text;
-  } cases[] = {{"flat expansion", flat}, {"nested expansion", nested}, {"external entity", external}};
+  } cases[] = {
+      {"flat expansion", flat}, {"nested expansion", nested}, {"external entity", external}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     XmlNode document = CreateXmlDocument();
