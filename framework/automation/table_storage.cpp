@@ -141,6 +141,13 @@ bool LoadTableFromFile(std::wstring_view file_name, win::ScopedSafearray* conten
   win::ScopedSafearray copy;
   HRESULT hr = SafeArrayCopy(loaded, copy.Put());
   if (FAILED(hr)) win::ThrowHresult(hr, L"SafeArrayCopy");
+  // Another writer may have stored indexes that do not start at 0. Every table counts its
+  // rows and columns from 0 (a count is the upper bound plus one), so such a table would
+  // report cells it does not have, or a negative count. Its cells are kept, in order, under
+  // 0-based indexes: the bounds are only where the numbering starts, and refusing the file
+  // would lose data a reader can use. The copy is ours and unlocked, so its descriptor may
+  // be changed in place; the cells do not move.
+  for (USHORT k = 0; k < copy.Get()->cDims; ++k) copy.Get()->rgsabound[k].lLbound = 0;
   *contents = std::move(copy);
   return true;
 }

@@ -7,6 +7,7 @@
 #include "framework/win/hresult_error.h"
 #include "framework/win/scoped_bstr.h"
 #include "framework/win/scoped_safearray.h"
+#include "framework/win/whole_file.h"
 
 namespace automation {
 namespace {
@@ -39,11 +40,13 @@ void Adopt(ISafeArray& table, win::ScopedSafearray array, VARTYPE element_type) 
 }  // namespace
 
 bool TableSaveToFile(ISafeArray& table, std::wstring_view file_name) {
+  win::CheckFileName(file_name);
   SaveTableToFile(ContentsOf(table), file_name);
   return true;
 }
 
 bool TableLoadFromFile(ISafeArray& table, std::wstring_view file_name) {
+  win::CheckFileName(file_name);
   win::ScopedSafearray contents;
   if (!LoadTableFromFile(file_name, &contents)) return false;
   Adopt(table, std::move(contents), VT_VARIANT);
@@ -51,10 +54,12 @@ bool TableLoadFromFile(ISafeArray& table, std::wstring_view file_name) {
 }
 
 bool TableSaveToFileAsStream(ISafeArray& table, std::wstring_view file_name) {
+  win::CheckFileName(file_name);
   return SaveTableToStreamFile(ContentsOf(table), file_name);
 }
 
 bool TableLoadFromFileAsStream(ISafeArray& table, std::wstring_view file_name) {
+  win::CheckFileName(file_name);
   win::ScopedSafearray contents;
   if (!LoadTableFromStreamFile(file_name, &contents)) return false;
   Adopt(table, std::move(contents), VT_UI1);

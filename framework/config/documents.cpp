@@ -158,6 +158,7 @@ bool ReadDeviceListDocument(const VARIANT& document, DeviceListTarget& target) {
   for (XmlNode& element : NodeListItems(list)) {
     GUID code = GlobalIdFromText(GetAttributeByTag(element, kAttrCode, L""));
     ReadDevice(element, element, target.DeviceFor(code));
+    target.DeviceRead();
   }
   return true;
 }

@@ -76,6 +76,8 @@ class DeviceListTarget {
   virtual void DevicesReadStarting() = 0;
   // The device with that code, found or newly added.
   virtual DeviceDocumentTarget& DeviceFor(const GUID& code) = 0;
+  // The element of the device last handed out has been read completely.
+  virtual void DeviceRead() {}
 
  protected:
   ~DeviceListTarget() = default;

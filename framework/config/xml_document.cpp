@@ -64,6 +64,13 @@ XmlNode CreateXmlDocument() {
   win::ScopedBstr name(L"SelectionLanguage");
   win::ScopedBstr language(L"XPath");
   document.Call(L"setProperty", {win::ArgText(name.Get()), win::ArgText(language.Get())});
+  // Nothing outside the text is ever fetched, and no declaration is acted upon. The texts are
+  // also checked before parsing (see LoadXmlText), so that the refusal does not depend on how
+  // a given component honours these.
+  win::ScopedBstr prohibit(L"ProhibitDTD");
+  document.Call(L"setProperty", {win::ArgText(prohibit.Get()), win::ArgBool(true)});
+  document.PutProperty(L"resolveExternals", win::ArgBool(false));
+  document.PutProperty(L"validateOnParse", win::ArgBool(false));
   return document;
 }
 
@@ -88,6 +95,15 @@ XmlNode NewXmlDocument(std::wstring_view root_name, std::wstring_view declaratio
 }
 
 void LoadXmlText(XmlNode& document, std::wstring_view text) {
+  // No document of this system declares a document type. A declaration brings entities,
+  // which let a small text expand to gigabytes inside the component (holding the host's
+  // thread for minutes) or name files and addresses to read. Refused here, before the
+  // component sees the text; the keyword may stand only in the prolog, and anywhere else
+  // (a comment, a character section) it has no business in a configuration either.
+  if (text.find(L"<!DOCTYPE") != std::wstring_view::npos) {
+    services::RaiseError(kConfigurationStructureError,
+                         {L"(объявление типа документа <!DOCTYPE> не допускается)"});
+  }
   win::ScopedBstr source(text);
   win::ScopedVariant loaded = document.Call(L"loadXML", {win::ArgText(source.Get())});
   document.PutProperty(L"async", win::ArgBool(false));

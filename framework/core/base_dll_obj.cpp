@@ -9,6 +9,7 @@
 #include "framework/config/name_compare.h"
 #include "framework/core/call_entry.h"
 #include "framework/services/exceptions.h"
+#include "framework/services/plugin_state_lock.h"
 #include "framework/services/version_info.h"
 
 namespace core {
@@ -20,7 +21,10 @@ std::atomic<TBaseDllObj*> live_object{nullptr};
 
 constexpr LCID kRussianLocale = 1049;
 
+// The guarded call and the call entry both arrive here: every named call of the host holds
+// the plug-in's state lock for its whole run.
 bool DispatchToLiveObject(automation::TParams* block, void* caller) {
+  services::PluginStateGuard guard;
   TBaseDllObj* object = live_object.load();
   if (!object) RaiseNoCallHandler();
   return object->CallDispatch(block, caller);

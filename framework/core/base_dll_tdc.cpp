@@ -15,6 +15,7 @@
 #include "framework/win/hresult_error.h"
 #include "framework/win/scoped_bstr.h"
 #include "framework/win/scoped_variant.h"
+#include "framework/win/whole_file.h"
 
 namespace core {
 
@@ -116,7 +117,9 @@ void ReadDataFileCommand(void* caller, SAFEARRAY* args, VARIANT& result) {
       return;
     }
     win::ScopedVariant text = automation::ConvertedValue(file_name[0].Get(), VT_BSTR, L"Имя файла");
-    dll.ReadDataFile(device, win::BstrText(text.Get().bstrVal), code);
+    const std::wstring name = win::BstrText(text.Get().bstrVal);
+    win::CheckFileName(name);
+    dll.ReadDataFile(device, name, code);
   });
 }
 

@@ -12,20 +12,19 @@ namespace core {
 namespace {
 
 // The message stays readable after the host has unwound, until the next failing call on the
-// same thread. The buffer is a plain pointer on purpose: a thread-local object with a
-// destructor makes the runtime pin the module until the thread ends, so that a host's
-// FreeLibrary would leave the plug-in loaded with its plug-in object alive. A thread that
-// ends or outlives the module leaves its last message behind.
+// same thread. It is kept in place in the thread's own storage, which the module gives back
+// when the thread ends or the module unloads: no allocation of its own outlives the module. A
+// thread-local object with a destructor would make the runtime pin the module until the
+// thread ends, so that a host's FreeLibrary would leave the plug-in loaded.
 constexpr wchar_t kNoMessage[] = L"";
-thread_local wchar_t* last_message = nullptr;
+constexpr size_t kMessageCapacity = 2048;  // characters; a longer message is cut
+thread_local wchar_t last_message[kMessageCapacity];
 
 const wchar_t* KeepMessage(const std::wstring& message) noexcept {
-  size_t bytes = (message.size() + 1) * sizeof(wchar_t);
-  auto* copy = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, bytes));
-  if (copy) std::memcpy(copy, message.c_str(), bytes);
-  if (last_message) HeapFree(GetProcessHeap(), 0, last_message);
-  last_message = copy;
-  return copy ? copy : kNoMessage;  // out of memory: the code still travels
+  const size_t length = message.size() < kMessageCapacity ? message.size() : kMessageCapacity - 1;
+  std::memcpy(last_message, message.c_str(), length * sizeof(wchar_t));
+  last_message[length] = L'\0';
+  return last_message;
 }
 
 }  // namespace

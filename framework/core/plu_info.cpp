@@ -9,6 +9,7 @@
 #include "framework/core/base_dll_obj.h"
 #include "framework/services/error_boundary.h"
 #include "framework/services/exceptions.h"
+#include "framework/services/plugin_state_lock.h"
 #include "framework/win/scoped_bstr.h"
 
 namespace core {
@@ -30,6 +31,7 @@ ULONG __stdcall InfoAddRef(IPluInfo*) noexcept { return static_cast<ULONG>(-1); 
 ULONG __stdcall InfoRelease(IPluInfo*) noexcept { return static_cast<ULONG>(-1); }
 
 HRESULT __stdcall GetFileName(IPluInfo* self, BSTR* name) noexcept try {
+  services::PluginStateGuard guard;
   CheckOut(name);
   *name = win::ScopedBstr(Owner(self).ModulePath()).Release();
   return S_OK;
@@ -38,6 +40,7 @@ HRESULT __stdcall GetFileName(IPluInfo* self, BSTR* name) noexcept try {
 }
 
 HRESULT __stdcall GetFileVersion(IPluInfo* self, BSTR* version) noexcept try {
+  services::PluginStateGuard guard;
   CheckOut(version);
   *version = win::ScopedBstr(Owner(self).ModuleVersion()).Release();
   return S_OK;
@@ -46,6 +49,7 @@ HRESULT __stdcall GetFileVersion(IPluInfo* self, BSTR* version) noexcept try {
 }
 
 HRESULT __stdcall GetBuild(IPluInfo* self, uint16_t* build) noexcept try {
+  services::PluginStateGuard guard;
   CheckOut(build);
   *build = Owner(self).ModuleBuild();
   return S_OK;
@@ -54,6 +58,7 @@ HRESULT __stdcall GetBuild(IPluInfo* self, uint16_t* build) noexcept try {
 }
 
 HRESULT __stdcall GetConstantA(IPluInfo* self, int32_t* value) noexcept try {
+  services::PluginStateGuard guard;
   CheckOut(value);
   *value = Owner(self).GetConstantA();
   return S_OK;
@@ -62,6 +67,7 @@ HRESULT __stdcall GetConstantA(IPluInfo* self, int32_t* value) noexcept try {
 }
 
 HRESULT __stdcall GetConstantB(IPluInfo*, int32_t* value) noexcept try {
+  services::PluginStateGuard guard;
   CheckOut(value);
   *value = 1;
   return S_OK;
@@ -70,6 +76,7 @@ HRESULT __stdcall GetConstantB(IPluInfo*, int32_t* value) noexcept try {
 }
 
 HRESULT __stdcall GetModel(IPluInfo* self, int32_t index, IUnknown** model) noexcept try {
+  services::PluginStateGuard guard;
   CheckOut(model);
   *model = nullptr;
   devices::TModelPluList& models = Owner(self).Devices().Models;
@@ -82,11 +89,13 @@ HRESULT __stdcall GetModel(IPluInfo* self, int32_t index, IUnknown** model) noex
 }
 
 HRESULT __stdcall SetOption(IPluInfo* self, int32_t value) noexcept {
+  services::PluginStateGuard guard;
   Owner(self).OptionValue = value;
   return S_OK;
 }
 
 HRESULT __stdcall SetEventSupport(IPluInfo* self, IUnknown* events) noexcept try {
+  services::PluginStateGuard guard;
   // An empty interface lets go of the one held, as the host does when it shuts down.
   if (!events) {
     Owner(self).DropHostEventSupport();
@@ -104,6 +113,7 @@ HRESULT __stdcall SetEventSupport(IPluInfo* self, IUnknown* events) noexcept try
 }
 
 void PLU_REGISTER GetNames(IPluInfo* self, IPluNames** result) noexcept {
+  services::PluginStateGuard guard;
   if (!result) return;
   IPluNames* names = Owner(self).PluNames();
   // The variable is the caller's interface reference: its old value is let go, as the
@@ -129,6 +139,7 @@ ULONG __stdcall NamesRelease(IPluNames*) noexcept { return static_cast<ULONG>(-1
 // The answer for a name; no failure may reach a caller that expects only a Boolean.
 template <typename Predicate>
 uint8_t Answer(BSTR name, Predicate predicate) noexcept {
+  services::PluginStateGuard guard;
   try {
     return predicate(std::wstring_view(win::BstrText(name))) ? 1 : 0;
   } catch (...) {

@@ -5,6 +5,7 @@
 
 #include "framework/services/error_boundary.h"
 #include "framework/services/exceptions.h"
+#include "framework/services/plugin_state_lock.h"
 
 namespace core {
 
@@ -82,6 +83,7 @@ win::ComPtr<IUnknown> GlobalPluInfo() {
 }
 
 HRESULT __stdcall TPluginControl::GetPluInfo(IUnknown** info) noexcept try {
+  services::PluginStateGuard guard;
   if (!info) services::RaiseText(L"GetPluInfo: не задан адрес результата");
   *info = nullptr;
   *info = PluInfo().Release();

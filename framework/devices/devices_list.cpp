@@ -263,13 +263,14 @@ int32_t TDevicesList::GetDevicesXml(const VARIANT& selector, VARIANT* out) {
 
 int32_t TDevicesList::LoadDevicesFromXml(const VARIANT& document) {
   // Finds or appends the device of each element. The device appended for the element being
-  // read goes again when that element fails; devices read before stay.
+  // read goes again when that element fails; devices read before stay. The guard lets go of
+  // a device as soon as its element is complete: the next element may fail before it names
+  // a device at all (a "Код" that is no identifier).
   class Reader final : public config::DeviceListTarget {
    public:
     explicit Reader(TDevicesList& list) : list_(list) {}
     void DevicesReadStarting() override { list_.ModelDescriptions.reset(); }
     config::DeviceDocumentTarget& DeviceFor(const GUID& code) override {
-      guard.Dismiss();
       TDeviceItem* device = list_.FindById(code);
       if (!device) {
         device = list_.AddNew();
@@ -277,6 +278,7 @@ int32_t TDevicesList::LoadDevicesFromXml(const VARIANT& document) {
       }
       return device->DocumentTarget();
     }
+    void DeviceRead() override { guard.Dismiss(); }
     NewDeviceGuard guard{nullptr};
 
    private:

@@ -7,6 +7,7 @@
 #include "framework/devices/device_item.h"
 #include "framework/services/error_boundary.h"
 #include "framework/services/exceptions.h"
+#include "framework/services/plugin_state_lock.h"
 
 namespace devices {
 namespace {
@@ -19,14 +20,22 @@ void RequireOut(T* out) {
 TDeviceItem& Device(IPluDevice* self) { return *TDeviceItem::FromInterface(self); }
 
 HRESULT __stdcall QueryInterfaceSlot(IPluDevice* self, REFIID iid, void** out) noexcept {
+  services::PluginStateGuard guard;
   return Device(self).QueryInterface(iid, out);
 }
 
-ULONG __stdcall AddRefSlot(IPluDevice* self) noexcept { return Device(self).AddRef(); }
+ULONG __stdcall AddRefSlot(IPluDevice* self) noexcept {
+  services::PluginStateGuard guard;
+  return Device(self).AddRef();
+}
 
-ULONG __stdcall ReleaseSlot(IPluDevice* self) noexcept { return Device(self).Release(); }
+ULONG __stdcall ReleaseSlot(IPluDevice* self) noexcept {
+  services::PluginStateGuard guard;
+  return Device(self).Release();
+}
 
 HRESULT __stdcall GetSwitchedOn(IPluDevice* self, VARIANT_BOOL* on) noexcept try {
+  services::PluginStateGuard guard;
   RequireOut(on);
   *on = VARIANT_FALSE;
   *on = Device(self).IsSwitchedOn() == 1 ? VARIANT_TRUE : VARIANT_FALSE;
@@ -36,6 +45,7 @@ HRESULT __stdcall GetSwitchedOn(IPluDevice* self, VARIANT_BOOL* on) noexcept try
 }
 
 HRESULT __stdcall ShowSettings(IPluDevice* self, int32_t* result) noexcept try {
+  services::PluginStateGuard guard;
   RequireOut(result);
   *result = 0;
   *result = Device(self).ShowSettings();
@@ -45,6 +55,7 @@ HRESULT __stdcall ShowSettings(IPluDevice* self, int32_t* result) noexcept try {
 }
 
 HRESULT __stdcall GetSettings(IPluDevice* self, VARIANT* document) noexcept try {
+  services::PluginStateGuard guard;
   RequireOut(document);
   VariantInit(document);
   Device(self).GetSettingsXml(document);
@@ -54,6 +65,7 @@ HRESULT __stdcall GetSettings(IPluDevice* self, VARIANT* document) noexcept try 
 }
 
 HRESULT __stdcall Remove(IPluDevice* self, int32_t* result) noexcept try {
+  services::PluginStateGuard guard;
   RequireOut(result);
   *result = 0;
   // The host holds a reference for this call, so the item survives its own Remove.

@@ -10,6 +10,7 @@
 #include "framework/devices/model_plu_list.h"
 #include "framework/services/error_boundary.h"
 #include "framework/services/exceptions.h"
+#include "framework/services/plugin_state_lock.h"
 #include "framework/win/com_ptr.h"
 #include "framework/win/hresult_error.h"
 #include "framework/win/scoped_bstr.h"
@@ -59,12 +60,19 @@ TModelPluList& OwnerOf(TModelPluItem& model) {
 }
 
 HRESULT __stdcall QueryInterfaceSlot(IPluModel* self, REFIID iid, void** out) noexcept {
+  services::PluginStateGuard guard;
   return Model(self).QueryInterface(iid, out);
 }
 
-ULONG __stdcall AddRefSlot(IPluModel* self) noexcept { return Model(self).AddRef(); }
+ULONG __stdcall AddRefSlot(IPluModel* self) noexcept {
+  services::PluginStateGuard guard;
+  return Model(self).AddRef();
+}
 
-ULONG __stdcall ReleaseSlot(IPluModel* self) noexcept { return Model(self).Release(); }
+ULONG __stdcall ReleaseSlot(IPluModel* self) noexcept {
+  services::PluginStateGuard guard;
+  return Model(self).Release();
+}
 
 HRESULT __stdcall GetModelId(IPluModel* self, GUID* id) noexcept {
   if (!id) return E_POINTER;
@@ -73,6 +81,7 @@ HRESULT __stdcall GetModelId(IPluModel* self, GUID* id) noexcept {
 }
 
 HRESULT __stdcall GetIdentifier(IPluModel* self, BSTR* text) noexcept try {
+  services::PluginStateGuard guard;
   ClearOut(text);
   return TextResult(text, Model(self).Identifier);
 } catch (...) {
@@ -80,6 +89,7 @@ HRESULT __stdcall GetIdentifier(IPluModel* self, BSTR* text) noexcept try {
 }
 
 HRESULT __stdcall GetModelName(IPluModel* self, BSTR* text) noexcept try {
+  services::PluginStateGuard guard;
   ClearOut(text);
   return TextResult(text, Model(self).ModelName);
 } catch (...) {
@@ -87,6 +97,7 @@ HRESULT __stdcall GetModelName(IPluModel* self, BSTR* text) noexcept try {
 }
 
 HRESULT __stdcall GetClassShortName(IPluModel* self, BSTR* text) noexcept try {
+  services::PluginStateGuard guard;
   ClearOut(text);
   return TextResult(text, Model(self).ClassShortName);
 } catch (...) {
@@ -94,6 +105,7 @@ HRESULT __stdcall GetClassShortName(IPluModel* self, BSTR* text) noexcept try {
 }
 
 HRESULT __stdcall GetClassName(IPluModel* self, BSTR* text) noexcept try {
+  services::PluginStateGuard guard;
   ClearOut(text);
   return TextResult(text, Model(self).ClassName);
 } catch (...) {
@@ -117,6 +129,7 @@ HRESULT __stdcall GetUsesHB(IPluModel* self, int32_t* value) noexcept {
 }
 
 HRESULT __stdcall GetParametersText(IPluModel* self, BSTR* text) noexcept try {
+  services::PluginStateGuard guard;
   ClearOut(text);
   return TextResult(text, Model(self).ParametersText());
 } catch (...) {
@@ -138,6 +151,7 @@ HRESULT __stdcall ReservedCall1(IPluModel*) noexcept { return S_OK; }
 HRESULT __stdcall ReservedCall2(IPluModel*) noexcept { return S_OK; }
 
 HRESULT __stdcall GetPluginObject(IPluModel* self, IUnknown** plu_info) noexcept try {
+  services::PluginStateGuard guard;
   ClearOut(plu_info);
   TModelPluList* list = Model(self).OwnerList();
   if (!list || !list->PluInfo) services::RaiseText(L"Объект управления плагином не создан");
@@ -148,6 +162,7 @@ HRESULT __stdcall GetPluginObject(IPluModel* self, IUnknown** plu_info) noexcept
 }
 
 HRESULT __stdcall GetParametersDocument(IPluModel* self, VARIANT* document) noexcept try {
+  services::PluginStateGuard guard;
   ClearOut(document);
   *document = Model(self).ParametersDocument().Release();
   return S_OK;
@@ -160,6 +175,7 @@ using DocumentOperation = void (ModelDeviceOperations::*)(const VARIANT&, int32_
 
 HRESULT DeviceByDocument(IPluModel* self, const VARIANT& document, IUnknown** device,
                          DocumentOperation operation) noexcept try {
+  services::PluginStateGuard guard;
   ClearOut(device);
   TModelPluItem& model = Model(self);
   TModelPluList& list = OwnerOf(model);
@@ -186,6 +202,7 @@ HRESULT __stdcall InsertDevice(IPluModel* self, VARIANT document, IUnknown** dev
 
 HRESULT __stdcall RemoveDevice(IPluModel* self, int32_t id1, int32_t id2, int32_t id3,
                                int32_t id4, int32_t* result) noexcept try {
+  services::PluginStateGuard guard;
   RequireOut(result);
   *result = 0;
   const int32_t words[4] = {id1, id2, id3, id4};
@@ -199,6 +216,7 @@ HRESULT __stdcall RemoveDevice(IPluModel* self, int32_t id1, int32_t id2, int32_
 }
 
 HRESULT __stdcall SetConfiguration(IPluModel* self, VARIANT document, int32_t* result) noexcept try {
+  services::PluginStateGuard guard;
   RequireOut(result);
   *result = 0;
   win::ScopedVariant value;

@@ -31,12 +31,20 @@ void WriteAll(HANDLE file, const std::wstring& name, const void* data, size_t si
 
 }  // namespace
 
+void CheckFileName(std::wstring_view name) {
+  const size_t nul = name.find(L'\0');
+  if (nul == std::wstring_view::npos) return;
+  ThrowText(L"Имя файла содержит нулевой символ: \"" + std::wstring(name.substr(0, nul)) +
+            L"\"");
+}
+
 bool IsExistingFile(const std::wstring& name) {
   DWORD attributes = GetFileAttributesW(name.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::string ReadWholeFile(const std::wstring& name) {
+  CheckFileName(name);
   ScopedFileHandle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) RaiseFileError(L"Не удалось открыть файл", name);
@@ -61,6 +69,7 @@ std::string ReadWholeFile(const std::wstring& name) {
 }
 
 void WriteWholeFile(const std::wstring& name, const void* data, size_t size) {
+  CheckFileName(name);
   ScopedFileHandle file(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) RaiseFileError(L"Не удалось создать файл", name);
@@ -68,6 +77,7 @@ void WriteWholeFile(const std::wstring& name, const void* data, size_t size) {
 }
 
 void WriteFileAtomically(const std::wstring& name, const void* data, size_t size) {
+  CheckFileName(name);
   std::wstring temporary = name + L".tmp" + std::to_wstring(GetCurrentProcessId());
   {
     ScopedFileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,

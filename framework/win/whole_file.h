@@ -3,8 +3,14 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace win {
+
+// Raises 20000 when the name holds a NUL character. The system reads a name only up to its
+// first NUL, so such a name would open a file the caller did not name; every name that
+// arrives from a caller as a counted text passes here before it reaches the system.
+void CheckFileName(std::wstring_view name);
 
 // True for an existing file (not a folder).
 bool IsExistingFile(const std::wstring& name);

@@ -27,6 +27,18 @@ TEST_F(TerminalCommands, WithoutADeviceEveryCommandGivesThree) {
   EXPECT_EQ(read.result.Get().vt, VT_EMPTY);
 }
 
+TEST_F(TerminalCommands, AFileNameWithAnEmbeddedNulIsRefused) {
+  // The system would cut the name at the NUL and use a file the caller did not name.
+  AddDevice(testsupport::kFirstDevice, L"Склад");
+  const std::wstring name(L"c:\\docs.txt\0.bak", 16);
+  pluhost::CallOutcome outcome = Call(L"ПрочитатьДанныеФайл", {HostTable({{name}})});
+  EXPECT_TRUE(outcome.failed);
+  // The coded refusal becomes the command's result, as every coded failure of its steps
+  // does; the terminal (which would answer -1) is never asked.
+  EXPECT_EQ(outcome.code, 20000) << testing::PrintToString(outcome.description);
+  EXPECT_EQ(IntOf(Get(L"Результат").result), 20000);
+}
+
 TEST_F(TerminalCommands, ArgumentChecksComeBeforeTheTerminalAndSetTheResult) {
   AddDevice(testsupport::kFirstDevice, L"Склад");
   struct Case {

@@ -249,3 +249,46 @@ TEST_F(TableStorageRobustness, ManyMutatedAndTruncatedCopies) {
   EXPECT_GT(loaded, 0) << "some mutations leave a readable table";
   EXPECT_GT(failed, 0);
 }
+
+// Another writer may store a table whose indexes do not start at 0. A loaded table keeps the
+// invariant of every other table (0-based, counts equal to the element counts), with its
+// cells in their stored order.
+TEST_F(TableStorageRobustness, TablesWithOtherLowerBoundsLoadRebasedToZero) {
+  const struct {
+    LONG low;
+    ULONG rows;
+    ULONG columns;
+  } cases[] = {{1, 2, 2}, {0x7FFFFFFF, 1, 1}, {-5, 3, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.low);
+    SAFEARRAYBOUND bounds[2] = {{c.rows, c.low}, {c.columns, c.low}};
+    win::ScopedSafearray stored = win::ScopedSafearray::CreateVariants(2, bounds);
+    // Filled through the data (the first index runs fastest): indexing near the end of the
+    // index range fails under Wine.
+    VARIANT* cells = nullptr;
+    ASSERT_EQ(SafeArrayAccessData(stored.Get(), reinterpret_cast<void**>(&cells)), S_OK);
+    for (ULONG r = 0; r < c.rows; ++r)
+      for (ULONG k = 0; k < c.columns; ++k)
+        cells[r + c.rows * k] =
+            win::ScopedVariant::FromInt(static_cast<int32_t>(10 * r + k)).Release();
+    SafeArrayUnaccessData(stored.Get());
+    WriteFileBytes(path_, StorageFileOf(PayloadOf(TableValue(stored.Get()))));
+
+    win::ScopedSafearray table;
+    ASSERT_TRUE(automation::LoadTableFromFile(path_, &table));
+    for (UINT dim = 1; dim <= 2; ++dim) {
+      LONG low = -1, high = -1;
+      SafeArrayGetLBound(table.Get(), dim, &low);
+      SafeArrayGetUBound(table.Get(), dim, &high);
+      EXPECT_EQ(low, 0) << "dimension " << dim;
+      EXPECT_EQ(high + 1, static_cast<LONG>(dim == 1 ? c.rows : c.columns)) << "dimension " << dim;
+    }
+    for (ULONG r = 0; r < c.rows; ++r) {
+      for (ULONG k = 0; k < c.columns; ++k) {
+        VARIANT& cell = Cell(table.Get(), static_cast<LONG>(r), static_cast<LONG>(k));
+        EXPECT_EQ(cell.vt, VT_I4);
+        EXPECT_EQ(cell.lVal, static_cast<LONG>(10 * r + k)) << r << "," << k;
+      }
+    }
+  }
+}

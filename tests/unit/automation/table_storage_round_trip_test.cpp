@@ -429,3 +429,35 @@ TEST_F(TableStorageRoundTrip, ThroughTheValueTableObject) {
   EXPECT_EQ(failure_text(), "Слишком глубокая вложенность значений");
   saved->SetValue(0, 0, win::ScopedVariant().Get());  // breaks the cycle
 }
+
+// The system cuts a file name at an embedded NUL: the call would save over, or load, a file
+// the caller did not name, and report success.
+TEST_F(TableStorageRoundTrip, FileNamesWithAnEmbeddedNulAreRefused) {
+  using automation::ISafeArray;
+  win::ComPtr<ISafeArray> table = automation::CreateValueTable();
+  ASSERT_EQ(table->SetBounds(1, 1), S_OK);
+  ASSERT_EQ(table->SaveToFile(win::ScopedBstr(path_).Get(), nullptr), S_OK);
+  const Bytes before = ReadFileBytes(path_);
+  const std::wstring cut = path_ + std::wstring(1, L'\0') + L".other";
+  win::ScopedBstr name(cut);
+  ASSERT_EQ(name.Length(), cut.size());
+  using Slot = HRESULT (__stdcall ISafeArray::*)(BSTR, VARIANT_BOOL*);
+  const struct {
+    const char* slot;
+    Slot call;
+  } slots[] = {{"SaveToFile", &ISafeArray::SaveToFile},
+               {"LoadFromFile", &ISafeArray::LoadFromFile},
+               {"SaveToFileAsStream", &ISafeArray::SaveToFileAsStream},
+               {"LoadFromFileAsStream", &ISafeArray::LoadFromFileAsStream}};
+  for (const auto& s : slots) {
+    SCOPED_TRACE(s.slot);
+    VARIANT_BOOL done = VARIANT_TRUE;
+    EXPECT_EQ((table.Get()->*s.call)(name.Get(), &done), E_UNEXPECTED);
+    win::ComPtr<IErrorInfo> info;
+    win::ScopedBstr text;
+    if (GetErrorInfo(0, info.Put()) == S_OK && info) info->GetDescription(text.Put());
+    EXPECT_NE(std::wstring(text.Text()).find(L"нулевой символ"), std::wstring::npos)
+        << win::WideToUtf8(text.Text());
+  }
+  EXPECT_EQ(ReadFileBytes(path_), before) << "the file before the NUL is untouched";
+}

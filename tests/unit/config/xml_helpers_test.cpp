@@ -2,6 +2,8 @@
 // attributes, the name rewrite and the refusal of malformed texts.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <string>
 
 #include "framework/config/xml_document.h"
@@ -99,6 +101,52 @@ TEST(XmlDocument, MalformedTextIsAStructureError) {
     EXPECT_GT(failure.second.size(), std::wstring(L"Ошибка структуры конфигурационного файла ([0:0])").size())
         << testing::PrintToString(failure.second);
   }
+}
+
+// Nothing this system reads needs a document type declaration, and entities let a small text
+// grow without bound or name files: such texts are refused before the component parses them.
+TEST(XmlDocument, DocumentTypeDeclarationsAreRefusedUnparsed) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring secret_path = std::wstring(folder) + L"xml_entity_secret.txt";
+  HANDLE file =
+      CreateFileW(secret_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, "SECRET-CONTENT", 14, &written, nullptr);
+  CloseHandle(file);
+
+  // One entity of 5,000 characters referenced 2,000 times: ten million characters.
+  std::wstring flat = L"<!DOCTYPE Устройство [<!ENTITY big \"" + std::wstring(5000, L'x') +
+                      L"\">]><Устройство Наименование=\"";
+  for (int i = 0; i < 2000; ++i) flat += L"&big;";
+  flat += L"\"/>";
+  std::wstring nested = L"<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e0 \"lol\">";
+  for (int i = 1; i < 10; ++i) {
+    nested += L"<!ENTITY e" + std::to_wstring(i) + L" \"";
+    for (int j = 0; j < 10; ++j) nested += L"&e" + std::to_wstring(i - 1) + L";";
+    nested += L"\">";
+  }
+  nested += L"]><a>&e9;</a>";
+  const std::wstring external = L"<!DOCTYPE Устройство [<!ENTITY secret SYSTEM \"file:///" +
+                                secret_path + L"\">]><Устройство Наименование=\"&secret;\">"
+                                L"&secret;</Устройство>";
+  const struct {
+    const char* name;
+    std::wstring text;
+  } cases[] = {
+      {"flat expansion", flat}, {"nested expansion", nested}, {"external entity", external}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XmlNode document = CreateXmlDocument();
+    const DWORD started = GetTickCount();
+    auto failure = CodedFailure([&] { LoadXmlText(document, c.text); });
+    EXPECT_LT(GetTickCount() - started, 1000u);
+    EXPECT_EQ(failure.first, 20023) << testing::PrintToString(failure.second);
+    EXPECT_EQ(failure.second.find(L"SECRET"), std::wstring::npos);
+    EXPECT_EQ(XmlText(document).find(L"SECRET"), std::wstring::npos);
+  }
+  DeleteFileW(secret_path.c_str());
 }
 
 TEST(XmlDocumentEnglish, StructureErrorInTheUsersLanguage) {

@@ -175,6 +175,30 @@ TEST_F(DevicesListTest, DeviceListDocumentUpdatesKnownDevicesAndAddsNewOnes) {
   EXPECT_EQ(list.LoadDevicesFromXml(number.Get()), 0);
 }
 
+TEST_F(DevicesListTest, DevicesReadBeforeAnElementWithABadCodeStay) {
+  const wchar_t* const names[] = {L"Первое", L"Второе", L"Третье"};
+  const wchar_t* const codes[] = {L"{11111111-2222-3333-4444-555555555555}",
+                                  L"{22222222-2222-3333-4444-555555555555}",
+                                  L"{33333333-2222-3333-4444-555555555555}"};
+  for (int bad = 0; bad < 3; ++bad) {
+    SCOPED_TRACE(bad);
+    list.ClearDevices();
+    std::wstring text = L"<EquList>";
+    for (int i = 0; i < 3; ++i) {
+      text += L"<Устройство Код=\"";
+      text += i == bad ? L"не код" : codes[i];
+      text += L"\" Наименование=\"";
+      text += names[i];
+      text += L"\"/>";
+    }
+    text += L"</EquList>";
+    win::ScopedVariant document = win::ScopedVariant::FromText(text);
+    EXPECT_THROW(list.LoadDevicesFromXml(document.Get()), services::Exception);
+    ASSERT_EQ(list.Count(), bad) << "every device before the bad element stays";
+    for (int i = 0; i < bad; ++i) EXPECT_EQ(list.GetDevice(i)->DeviceName, names[i]);
+  }
+}
+
 win::ComPtr<IPluDevice> AsDevice(IUnknown* unknown) {
   win::ComPtr<IPluDevice> device;
   if (unknown) unknown->QueryInterface(automation::kIidPluDevice, device.PutVoid());
