@@ -6,51 +6,13 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "pluhost/lib/host_session.h"
 #include "pluhost/lib/plugin_library.h"
+#include "support/process_resources.h"
 #include "support/test_paths.h"
 
 namespace {
-
-// Free indexes, counted by taking them all and giving them back.
-int FreeTlsIndexes() {
-  std::vector<DWORD> taken;
-  for (DWORD index; (index = TlsAlloc()) != TLS_OUT_OF_INDEXES;) taken.push_back(index);
-  for (DWORD index : taken) TlsFree(index);
-  return static_cast<int>(taken.size());
-}
-
-// Bytes in use in every heap of the process: what the module's allocations leave behind,
-// finer than the committed pages.
-size_t HeapBytesInUse() {
-  HANDLE heaps[128];
-  const DWORD count = GetProcessHeaps(128, heaps);
-  size_t total = 0;
-  for (DWORD i = 0; i < count && i < 128; ++i) {
-    PROCESS_HEAP_ENTRY entry = {};
-    HeapLock(heaps[i]);
-    while (HeapWalk(heaps[i], &entry))
-      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
-    HeapUnlock(heaps[i]);
-  }
-  return total;
-}
-
-// Committed private memory of the process.
-size_t PrivateBytes() {
-  size_t total = 0;
-  MEMORY_BASIC_INFORMATION info;
-  for (auto* at = static_cast<char*>(nullptr);
-       VirtualQuery(at, &info, sizeof info) == sizeof info;) {
-    if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += info.RegionSize;
-    char* next = static_cast<char*>(info.BaseAddress) + info.RegionSize;
-    if (next <= at) break;
-    at = next;
-  }
-  return total;
-}
 
 // One load, a call that succeeds, a call that fails through the call entry (the exception
 // machinery and the per-thread message), and the unload.
@@ -76,17 +38,17 @@ TEST_P(LoadCycles, TwoThousandCyclesLeaveNothingBehind) {
   const std::wstring path = testsupport::BesideTestProgram(GetParam());
   // The first cycle warms up what the host side and the system keep for good.
   for (int i = 0; i < 3; ++i) Cycle(path);
-  const int indexes = FreeTlsIndexes();
-  const size_t heap = HeapBytesInUse();
-  const size_t committed = PrivateBytes();
+  const int indexes = testsupport::FreeTlsIndexes();
+  const size_t heap = testsupport::HeapBytesInUse();
+  const size_t committed = testsupport::PrivateBytes();
   constexpr int kCycles = 2000;
   for (int i = 0; i < kCycles && !HasFatalFailure(); ++i) Cycle(path);
-  EXPECT_EQ(FreeTlsIndexes(), indexes);
+  EXPECT_EQ(testsupport::FreeTlsIndexes(), indexes);
   // A few bytes per cycle would be tens of kilobytes here; the margin is for the system's
   // own bookkeeping, which does not grow with the cycles.
-  const size_t heap_after = HeapBytesInUse();
+  const size_t heap_after = testsupport::HeapBytesInUse();
   EXPECT_LT(heap_after, heap + 16 * 1024) << heap << " -> " << heap_after;
-  const size_t committed_after = PrivateBytes();
+  const size_t committed_after = testsupport::PrivateBytes();
   EXPECT_LT(committed_after, committed + 256 * 1024) << committed << " -> " << committed_after;
 }
 
