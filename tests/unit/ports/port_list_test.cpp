@@ -236,20 +236,32 @@ TEST(SetupApiBinding, BindsEveryOperationOfTheSystemLibrary) {
 namespace {
 
 // The stand-in replaces CFGMGR32.dll only when the status query is imported from there (the
-// link order decides: setupapi's import library carries it too), and the program starts only
-// when the stand-in exports everything the program takes from that library.
+// link order decides: setupapi's import library carries it too), and a program starts only
+// when the stand-in exports everything that it and the plug-ins it loads take from that library.
 TEST(DeviceStatusImport, ComesFromTheConfigurationManagerAndTheStandInServesIt) {
-  const HMODULE program = GetModuleHandleW(nullptr);
-  const std::set<std::string> from_cfgmgr32 = testsupport::ImportedNames(program, "cfgmgr32.dll");
-  EXPECT_EQ(from_cfgmgr32.count("CM_Get_DevNode_Status"), 1u);
-  EXPECT_EQ(testsupport::ImportedNames(program, "setupapi.dll").count("CM_Get_DevNode_Status"), 0u);
-
   win::ScopedHmodule stand_in(
       LoadLibraryExW(testsupport::BesideTestProgram(L"cfgmgr32.dll").c_str(), nullptr,
                      DONT_RESOLVE_DLL_REFERENCES));
   ASSERT_TRUE(stand_in.IsValid()) << GetLastError();
   const std::set<std::string> exported = testsupport::ExportedNames(stand_in.Get());
-  for (const std::string& name : from_cfgmgr32) EXPECT_EQ(exported.count(name), 1u) << name;
+
+  for (const wchar_t* file : {L"", L"termblank.plu", L"termdt930.plu"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(file)));
+    win::ScopedHmodule loaded;
+    HMODULE module = GetModuleHandleW(nullptr);
+    if (*file != L'\0') {
+      // Mapped only: no initialisation of the plug-in runs.
+      loaded.Reset(LoadLibraryExW(testsupport::BesideTestProgram(file).c_str(), nullptr,
+                                  DONT_RESOLVE_DLL_REFERENCES));
+      ASSERT_TRUE(loaded.IsValid()) << GetLastError();
+      module = loaded.Get();
+    }
+    const std::set<std::string> from_cfgmgr32 = testsupport::ImportedNames(module, "cfgmgr32.dll");
+    EXPECT_EQ(from_cfgmgr32.count("CM_Get_DevNode_Status"), 1u);
+    EXPECT_EQ(testsupport::ImportedNames(module, "setupapi.dll").count("CM_Get_DevNode_Status"),
+              0u);
+    for (const std::string& name : from_cfgmgr32) EXPECT_EQ(exported.count(name), 1u) << name;
+  }
 }
 
 }  // namespace
