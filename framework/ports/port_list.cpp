@@ -5,6 +5,7 @@
 #include <cfgmgr32.h>
 #include <setupapi.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -72,7 +73,7 @@ std::wstring ReadTextProperty(const SetupApi& api, HDEVINFO set, SP_DEVINFO_DATA
   }
   if (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_MULTI_SZ) return {};
   // Up to the first terminating zero: the stored text need not fill the buffer.
-  buffer.resize(buffer.find('\0') == std::string::npos ? buffer.size() : buffer.find('\0'));
+  buffer.resize(std::min(buffer.find('\0'), buffer.size()));
   return win::AnsiToWide(buffer);
 }
 
@@ -85,6 +86,8 @@ PortList EnumeratePorts(const SetupApi& api, const Selection& selection, bool na
   SP_DEVINFO_DATA device = {};
   device.cbSize = sizeof(device);
   for (DWORD index = 0; api.SetupDiEnumDeviceInfo(set.Get(), index, &device); ++index) {
+    // A device without status or of a hidden class ends the list there: callers receive the
+    // ports walked before it, none after it.
     ULONG status = 0;
     ULONG problem = 0;
     if (CM_Get_DevNode_Status(&status, &problem, device.DevInst, 0) != CR_SUCCESS) break;
