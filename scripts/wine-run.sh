@@ -15,6 +15,8 @@ esac
 export WINEPREFIX
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# PLU_DLL_OVERRIDES adds overrides for one program, such as a stand-in of ours for a system DLL
+# ("cfgmgr32=n,b").
+export WINEDLLOVERRIDES="mscoree,mshtml=${PLU_DLL_OVERRIDES:+;$PLU_DLL_OVERRIDES}"
 # Set for the child only: the shell itself may have no such glibc locale, Wine needs none.
 exec env LC_ALL="$locale" wine "$@"
