@@ -365,6 +365,74 @@ TEST_F(CasioTerminal, DevicesShareTheLibraryUntilTheLastSwitchesOff) {
   EXPECT_EQ(CallAs(testsupport::kFirstDevice, L"ЗаписатьДанные", {Table({{TwoGoods()}})}).code, 3);
 }
 
+// The calls that set the connection mode, in order, as the log shows them.
+std::vector<std::string> PortCalls(const testsupport::SimulatorState& terminal) {
+  std::vector<std::string> calls;
+  for (const auto& call : terminal.Calls())
+    if (call.name.rfind("SetPort", 0) == 0) calls.push_back(call.name + call.rest);
+  return calls;
+}
+
+TEST_F(CasioTerminal, ConnectionParametersSetTheLibrarysMode) {
+  EXPECT_EQ(PortCalls(Terminal()), (std::vector<std::string>{"SetPortMode(0)", "SetPortNum(0, 0)"}))
+      << "infrared by default";
+  const std::wstring com_port =
+      L"<Устройство Код=\"" + std::wstring(testsupport::kSecondDevice) +
+      L"\" Наименование=\"COM\"><Параметры>"
+      L"<Параметр Идентификатор=\"СпособСвязи\" Значение=\"1\"/>"
+      L"<Параметр Идентификатор=\"НомерПорта\" Значение=\"3\"/></Параметры></Устройство>";
+  ASSERT_FALSE(Call(L"ДобавитьУстройство", {HostVariant::Text(com_port)}).failed);
+  FreshTerminal();
+  ASSERT_FALSE(CallAs(testsupport::kSecondDevice, L"Включить", {HostVariant::Int(1)}).failed);
+  EXPECT_EQ(PortCalls(Terminal()),
+            (std::vector<std::string>{"SetPortMode(1)", "SetPortNum(1, 3)"}));
+
+  // The library is shared: the first device's exchange sets its own mode again before it
+  // connects.
+  FreshTerminal();
+  ASSERT_FALSE(
+      CallAs(testsupport::kFirstDevice, L"ЗаписатьДанные", {Table({{TwoGoods()}})}).failed);
+  EXPECT_EQ(PortCalls(Terminal()),
+            (std::vector<std::string>{"SetPortMode(0)", "SetPortNum(0, 0)"}));
+  EXPECT_EQ(Terminal().CallNames().at(3), "Connect");
+}
+
+TEST_F(CasioTerminal, APortNumberThatIsNoNumberFailsSwitchingOn) {
+  const std::wstring bad_port = L"<Устройство Код=\"" + std::wstring(testsupport::kSecondDevice) +
+                                L"\" Наименование=\"COM\"><Параметры>"
+                                L"<Параметр Идентификатор=\"СпособСвязи\" Значение=\"1\"/>"
+                                L"<Параметр Идентификатор=\"НомерПорта\" Значение=\"COM3\"/>"
+                                L"</Параметры></Устройство>";
+  ASSERT_FALSE(Call(L"ДобавитьУстройство", {HostVariant::Text(bad_port)}).failed);
+  CallOutcome on = CallAs(testsupport::kSecondDevice, L"Включить", {HostVariant::Int(1)});
+  EXPECT_TRUE(on.failed);
+  EXPECT_NE(on.description.find(L"COM3"), std::wstring::npos)
+      << testing::PrintToString(on.description);
+  EXPECT_EQ(CallAs(testsupport::kSecondDevice, L"ЗаписатьДанные", {Table({{TwoGoods()}})}).code, 3)
+      << "the device stayed off";
+  EXPECT_FALSE(CallAs(testsupport::kFirstDevice, L"ЗаписатьДанные", {Table({{TwoGoods()}})}).failed)
+      << "and took no share of the library with it";
+}
+
+// Under the English locale the numbers go to the terminal and the file exactly as under the
+// Russian one: the module converts with its own formats, never the user's. (Texts are Latin
+// here: the terminal's 8-bit texts are then in code page 1252, which has no Cyrillic.)
+TEST_F(CasioTerminal, NumbersUnderTheEnglishLocale) {
+  ASSERT_FALSE(WriteGoods(Table({GoodsRow(L"1", HostVariant::Double(12.5), L"Milk"),
+                                 GoodsRow(L"2", HostVariant::Text(L"89,90"), L"Bread")}))
+                   .failed);
+  EXPECT_EQ(Terminal().Goods(),
+            (std::vector<hrpsim::GoodsRecord>{{"1", "12.5", "Milk"}, {"2", "89.9", "Bread"}}));
+  Terminal().AddDocument("Receipt", {{"1", "12.50", "2.5"}});
+  const std::wstring file = TempFile(L"english.txt");
+  CallOutcome outcome = ReadToFile(file);
+  ASSERT_FALSE(outcome.failed) << outcome.code << " "
+                               << testing::PrintToString(outcome.description);
+  const std::string text = win::ReadWholeFile(file);
+  DeleteFileW(file.c_str());
+  EXPECT_NE(text.find("\r\n0)\t1\t2,5\r\n"), std::string::npos) << testing::PrintToString(text);
+}
+
 // Calls of the host that arrive through window messages while the driver pumps them.
 class ReentrantCalls : public CasioTerminal {
  protected:
