@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -14,6 +15,9 @@
 
 #include "framework/win/text.h"
 #include "framework/win/whole_file.h"
+#include "pluhost/lib/host_arguments.h"
+#include "pluhost/lib/host_csv.h"
+#include "pluhost/lib/host_script.h"
 #include "support/termblank_session.h"
 #include "support/terminal_simulator.h"
 
@@ -541,6 +545,45 @@ TEST_F(CasioWithoutLibrary, SwitchingOnGivesThirteenAndTheDeviceStaysOff) {
   EXPECT_EQ(on.description, L"Отсутствует библиотека HRP.dll");
   EXPECT_EQ(Result(), 13);
   EXPECT_EQ(WriteGoods(TwoGoods()).code, 3);
+}
+
+// The demonstration's termdt930 scripts, run in turn as scripts/demo.sh runs them against one
+// terminal: every call but the expected failures succeeds.
+TEST(CasioDemoScripts, RunAgainstTheSimulatedTerminal) {
+  testsupport::SimulatorState terminal;
+  std::wstring error;
+  auto lib = pluhost::PluginLibrary::Load(testsupport::BesideTestProgram(L"termdt930.plu"), error);
+  ASSERT_TRUE(lib) << testing::PrintToString(error);
+  // The documents script writes its file into the current folder: the terminal's own here.
+  wchar_t previous[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  SetCurrentDirectoryW(terminal.Folder().c_str());
+  auto run = [&](const wchar_t* name, std::vector<std::wstring>& lines) {
+    const std::wstring path =
+        pluhost::WindowsPath(L"" PLU_SOURCE_DIR "/scripts/demo/" + std::wstring(name));
+    std::string bytes;
+    EXPECT_TRUE(pluhost::ReadFileBytes(path, bytes)) << testing::PrintToString(path);
+    std::vector<pluhost::ScriptStep> steps;
+    std::vector<std::wstring> errors;
+    EXPECT_TRUE(pluhost::ParseScript(pluhost::FromUtf8(bytes), steps, errors));
+    pluhost::Session session(*lib);
+    return pluhost::RunScript(session, steps, pluhost::FolderOf(path),
+                              [&](std::wstring_view l) { lines.emplace_back(l); });
+  };
+  std::vector<std::wstring> lines;
+  EXPECT_EQ(run(L"termdt930_goods.txt", lines), 0);
+  EXPECT_EQ(terminal.Goods().size(), 3u);
+  terminal.AddDocument("Приход 1", {{"4600000000017", "12.50", "2"}});
+  terminal.AddDocument("Приход 2", {{"4600000000031", "89.90", "0.5"}});
+  EXPECT_EQ(run(L"termdt930_documents.txt", lines), 1) << "the second read finds nothing";
+  EXPECT_TRUE(win::IsExistingFile(terminal.Folder() + L"\\documents.txt"));
+  EXPECT_TRUE(terminal.DocumentNames().empty());
+  terminal.SetFault("wait_connect", "never");
+  EXPECT_EQ(run(L"termdt930_no_link.txt", lines), 1);
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      L"  failed: code 12: Связь НЕ была установлена. Превышено время ожидания"),
+            lines.end());
+  SetCurrentDirectoryW(previous);
 }
 
 }  // namespace
