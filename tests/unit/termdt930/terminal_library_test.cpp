@@ -2,8 +2,8 @@
 // entry points, and refusing a library that lacks one.
 #include "plugins/termdt930/terminal_library.h"
 
-#include <windows.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <set>
 #include <string>
