@@ -11,22 +11,34 @@
 namespace win {
 namespace {
 
-[[noreturn]] void RaiseFileError(const wchar_t* what, const std::wstring& name) {
-  DWORD error = GetLastError();
-  ThrowText(std::wstring(what) + L" \"" + name + L"\": " + SystemMessage(error));
+std::wstring FileErrorText(const wchar_t* what, const std::wstring& name, DWORD error) {
+  return std::wstring(what) + L" \"" + name + L"\": " + SystemMessage(error);
 }
 
-void WriteAll(HANDLE file, const std::wstring& name, const void* data, size_t size) {
+[[noreturn]] void RaiseFileError(const wchar_t* what, const std::wstring& name) {
+  DWORD error = GetLastError();
+  ThrowText(FileErrorText(what, name, error));
+}
+
+// Empty when every byte was written, else the failure's message.
+std::wstring WriteAllOrFailure(HANDLE file, const std::wstring& name, const void* data,
+                               size_t size) {
   auto* p = static_cast<const uint8_t*>(data);
   while (size > 0) {
     DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
     DWORD written = 0;
     if (!WriteFile(file, p, chunk, &written, nullptr))
-      RaiseFileError(L"Не удалось записать файл", name);
-    if (written == 0) ThrowText(L"Не удалось записать файл \"" + name + L"\"");
+      return FileErrorText(L"Не удалось записать файл", name, GetLastError());
+    if (written == 0) return L"Не удалось записать файл \"" + name + L"\"";
     p += written;
     size -= written;
   }
+  return {};
+}
+
+void WriteAll(HANDLE file, const std::wstring& name, const void* data, size_t size) {
+  const std::wstring failure = WriteAllOrFailure(file, name, data, size);
+  if (!failure.empty()) ThrowText(failure);
 }
 
 }  // namespace
@@ -76,12 +88,24 @@ void WriteWholeFile(const std::wstring& name, const void* data, size_t size) {
   WriteAll(file.Get(), name, data, size);
 }
 
+bool TryWriteWholeFile(const std::wstring& name, const void* data, size_t size,
+                       std::wstring& failure) {
+  ScopedFileHandle file(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    failure = FileErrorText(L"Не удалось создать файл", name, GetLastError());
+    return false;
+  }
+  failure = WriteAllOrFailure(file.Get(), name, data, size);
+  return failure.empty();
+}
+
 void WriteFileAtomically(const std::wstring& name, const void* data, size_t size) {
   CheckFileName(name);
   std::wstring temporary = name + L".tmp" + std::to_wstring(GetCurrentProcessId());
   {
-    ScopedFileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ScopedFileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) RaiseFileError(L"Не удалось создать файл", temporary);
     try {
       WriteAll(file.Get(), temporary, data, size);

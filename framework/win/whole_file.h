@@ -22,6 +22,11 @@ std::string ReadWholeFile(const std::wstring& name);
 // Creates or truncates the file and writes the bytes.
 void WriteWholeFile(const std::wstring& name, const void* data, size_t size);
 
+// The same without raising: false, with the message WriteWholeFile would raise, for a caller
+// whose own result reports the failure.
+bool TryWriteWholeFile(const std::wstring& name, const void* data, size_t size,
+                       std::wstring& failure);
+
 // Writes the bytes to a temporary file beside the target and renames it over the target, so
 // that a reader (or a crash mid-write) sees the old file or the new one, never half of it.
 void WriteFileAtomically(const std::wstring& name, const void* data, size_t size);

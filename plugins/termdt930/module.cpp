@@ -2,6 +2,7 @@
 // when it unloads.
 #include "framework/core/plugin_unit.h"
 #include "keyboard_state.h"
+#include "plugins/termdt930/dll_casio_dt900.h"
 
 namespace {
 
@@ -12,10 +13,9 @@ termdt930::TKeyboardState keyboard_state;
 // address, so it sees the object only while the variable holds it.
 core::TDllObjectBase* plugin_object = nullptr;
 
-// The load-time creation hook. The plug-in object (the dispatcher with its method tables) is
-// not part of the library yet, so nothing is created: PluginControl hands out an empty
-// interface and a guarded call reports that no call handler is registered.
-core::TDllObjectBase* CreatePluginObject(core::TDllObjectBase* const* variable) { return nullptr; }
+core::TDllObjectBase* CreatePluginObject(core::TDllObjectBase* const* variable) {
+  return new termdt930::TDllCasio_DT900(variable);
+}
 
 core::TPluginUnit plugin_unit(&plugin_object, &CreatePluginObject);
 

@@ -60,16 +60,19 @@ static_assert(std::size(kExports) == kTerminalExportCount);
 static_assert(sizeof(TerminalLibrary) == kTerminalExportCount * sizeof(void (*)()),
               "every member of the entry-point struct has a row in the table");
 
-// The module's one binding. Its destructor frees the library when the module unloads.
+// The module's one binding. Its destructor frees the library when the module unloads. It is
+// constructed before, and so destroyed after, every other module-wide object but the
+// plug-in state lock (priority 101): the plug-in object's devices give up their share of it
+// while the module unloads.
 struct Binding {
   win::RuntimeLibrary library;
   TerminalLibrary entry_points{};
 };
-Binding binding;
+Binding binding __attribute__((init_priority(102)));
 
 }  // namespace
 
-void UnloadTerminalLibrary() {
+void UnloadTerminalLibrary() noexcept {
   binding.entry_points = TerminalLibrary{};
   binding.library.Unload();
 }

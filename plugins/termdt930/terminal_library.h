@@ -55,7 +55,7 @@ bool LoadTerminalLibrary();
 // The same for a library at the given full path.
 bool LoadTerminalLibraryFrom(const std::wstring& path);
 // Frees the library if loaded. Also done when the module unloads.
-void UnloadTerminalLibrary();
+void UnloadTerminalLibrary() noexcept;
 
 bool IsTerminalLibraryLoaded();
 // The bound entry points; valid while the library is loaded.

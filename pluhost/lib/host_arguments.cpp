@@ -58,6 +58,9 @@ bool TableFromCsv(const CsvRows& rows, const std::wstring& base_dir, HostVariant
       HostVariant cell;
       if (field.rfind(L"csv:", 0) == 0) {
         if (!ReadCsvTable(field.substr(4), base_dir, cell, error, depth)) return false;
+      } else if (field.rfind(L"i:", 0) == 0) {
+        // A typed cell: the commands that take a flag from a table want a number, not a text.
+        if (!ParseArgument(field, base_dir, cell, error)) return false;
       } else {
         cell = HostVariant::Text(field);
       }

@@ -40,12 +40,11 @@ struct CountingUnknown : IUnknown {
 
 struct Module {
   const wchar_t* file;
-  // The terminal driver's module gets its plug-in object with the driver; until then its
-  // control interface is empty.
-  bool has_plugin_object;
 };
 
-void PrintTo(const Module& module, std::ostream* out) { *out << testing::PrintToString(module.file); }
+void PrintTo(const Module& module, std::ostream* out) {
+  *out << testing::PrintToString(module.file);
+}
 
 class EntryPoints : public testing::TestWithParam<Module> {
  protected:
@@ -74,14 +73,8 @@ TEST_P(EntryPoints, GuardedCallReportsTheFailureInTheBlock) {
   EXPECT_FALSE(lib_->RunGuarded(block));
   EXPECT_EQ(block->Error, 1);
   ASSERT_EQ(block->Description.vt, VT_BSTR);
-  if (GetParam().has_plugin_object) {
-    EXPECT_EQ(block->Code, 20036);
-    EXPECT_STREQ(block->Description.bstrVal, L"Метод/Свойство [НетТакогоМетода] не обнаружено");
-  } else {
-    EXPECT_EQ(block->Code, 20000);
-    EXPECT_STREQ(block->Description.bstrVal,
-                 L"Обработчик вызовов не зарегистрирован: объект модуля не создан.");
-  }
+  EXPECT_EQ(block->Code, 20036);
+  EXPECT_STREQ(block->Description.bstrVal, L"Метод/Свойство [НетТакогоМетода] не обнаружено");
   ASSERT_EQ(block->Source.vt, VT_BSTR);
   EXPECT_STREQ(block->Source.bstrVal, L"НетТакогоМетода");
   pluhost::DestroyBlock(block);
@@ -95,11 +88,6 @@ TEST_P(EntryPoints, PluginControlReleasesTheOldInterfaceAndGivesTheControlObject
   IUnknown* variable = &old;
   lib_->PluginControl(&variable);
   EXPECT_EQ(old.refs, 1);
-  if (!GetParam().has_plugin_object) {
-    EXPECT_EQ(variable, nullptr);
-    EXPECT_EQ(lib_->Control(), nullptr);
-    return;
-  }
   ASSERT_NE(variable, nullptr);
   EXPECT_EQ(variable, lib_->Control());
   IUnknown* info = nullptr;
@@ -121,7 +109,6 @@ TEST_P(EntryPoints, LeavesTheProcessWhenTheHostFreesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPlugins, EntryPoints,
-                         testing::Values(Module{L"termblank.plu", true},
-                                         Module{L"termdt930.plu", false}));
+                         testing::Values(Module{L"termblank.plu"}, Module{L"termdt930.plu"}));
 
 }  // namespace

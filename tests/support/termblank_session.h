@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pluhost/lib/host_session.h"
@@ -50,11 +51,16 @@ inline HostVariant EmptyHostTable(int32_t rows, int32_t columns) {
   return value;
 }
 
+// The module is termblank unless a suite names another one beside the test program (or by
+// its full path).
 class TermblankSession : public testing::Test {
  protected:
+  explicit TermblankSession(std::wstring module = BesideTestProgram(L"termblank.plu"))
+      : module_(std::move(module)) {}
+
   void SetUp() override {
     std::wstring error;
-    lib_ = pluhost::PluginLibrary::Load(BesideTestProgram(L"termblank.plu"), error);
+    lib_ = pluhost::PluginLibrary::Load(module_, error);
     ASSERT_TRUE(lib_) << testing::PrintToString(error);
     session_ = std::make_unique<pluhost::Session>(*lib_);
   }
@@ -90,7 +96,8 @@ class TermblankSession : public testing::Test {
 
   // Adds a device without a settings dialog and makes it current.
   void AddDevice(const std::wstring& code, const std::wstring& name) {
-    pluhost::CallOutcome added = Call(L"ДобавитьУстройство", {HostVariant::Text(DeviceDocument(code, name))});
+    pluhost::CallOutcome added =
+        Call(L"ДобавитьУстройство", {HostVariant::Text(DeviceDocument(code, name))});
     ASSERT_FALSE(added.failed) << testing::PrintToString(added.description);
     pluhost::CallOutcome count = Get(L"КоличествоУстройств");
     ASSERT_FALSE(count.failed) << testing::PrintToString(count.description);
@@ -98,6 +105,7 @@ class TermblankSession : public testing::Test {
     ASSERT_FALSE(chosen.failed) << testing::PrintToString(chosen.description);
   }
 
+  std::wstring module_;
   std::unique_ptr<pluhost::PluginLibrary> lib_;
   std::unique_ptr<pluhost::Session> session_;
 };
@@ -105,14 +113,16 @@ class TermblankSession : public testing::Test {
 inline int32_t IntOf(const HostVariant& value) {
   VARIANT copy;
   VariantInit(&copy);
-  if (FAILED(VariantChangeType(&copy, const_cast<VARIANT*>(&value.Get()), 0, VT_I4))) return INT32_MIN;
+  if (FAILED(VariantChangeType(&copy, const_cast<VARIANT*>(&value.Get()), 0, VT_I4)))
+    return INT32_MIN;
   return copy.lVal;
 }
 
 inline std::wstring TextOf(const HostVariant& value) {
   VARIANT copy;
   VariantInit(&copy);
-  if (FAILED(VariantChangeType(&copy, const_cast<VARIANT*>(&value.Get()), 0, VT_BSTR))) return L"<no text>";
+  if (FAILED(VariantChangeType(&copy, const_cast<VARIANT*>(&value.Get()), 0, VT_BSTR)))
+    return L"<no text>";
   std::wstring text(copy.bstrVal, SysStringLen(copy.bstrVal));
   VariantClear(&copy);
   return text;

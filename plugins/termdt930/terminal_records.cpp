@@ -1,0 +1,100 @@
+// Converting goods cells and terminal texts under the module's formats, and the documents file.
+#include "plugins/termdt930/terminal_records.h"
+
+#include <cmath>
+
+#include "framework/config/formats.h"
+#include "framework/config/utilities.h"
+#include "framework/services/exceptions.h"
+#include "framework/win/scoped_bstr.h"
+#include "framework/win/text.h"
+
+namespace termdt930 {
+namespace {
+
+// What a cell holds, for the message of a failed conversion.
+std::wstring CellText(const VARIANT& cell) {
+  std::wstring text;
+  if (config::ValueToText(cell, text)) return L"\"" + text + L"\"";
+  return L"значение типа " + std::to_wstring(config::PlainVarType(cell));
+}
+
+[[noreturn]] void RaiseCellError(int32_t row, int column, const VARIANT& cell,
+                                 const wchar_t* expected) {
+  services::RaisePlain(L"Таблица товаров, строка " + std::to_wstring(row) + L", колонка " +
+                       std::to_wstring(column) + L": " + CellText(cell) + L" не является " +
+                       expected);
+}
+
+win::ScopedVariant Converted(int32_t row, int column, const VARIANT& cell, VARTYPE type,
+                             const wchar_t* expected) {
+  win::ScopedVariant out;
+  if (!config::ChangeType(*out.Ptr(), cell, type)) RaiseCellError(row, column, cell, expected);
+  return out;
+}
+
+int32_t IntegerCell(int32_t row, int column, const VARIANT& cell) {
+  return Converted(row, column, cell, VT_I4, L"целым числом").Get().lVal;
+}
+
+std::wstring TextCell(int32_t row, int column, const VARIANT& cell) {
+  win::ScopedVariant text = Converted(row, column, cell, VT_BSTR, L"строкой");
+  return win::BstrText(text.Get().bstrVal);
+}
+
+// A terminal number: "." is the terminal's separator, "," the module's.
+double TerminalNumber(const std::string& document, int32_t index, const wchar_t* what,
+                      const char* text) {
+  std::wstring wide = win::AnsiToWide(text);
+  for (wchar_t& c : wide)
+    if (c == L'.') c = L',';
+  double value = 0;
+  if (!config::TextToFloat(wide, value)) {
+    services::RaisePlain(L"Документ \"" + win::AnsiToWide(document) + L"\", запись " +
+                         std::to_wstring(index) + L": " + what + L" \"" + win::AnsiToWide(text) +
+                         L"\" не является числом");
+  }
+  return value;
+}
+
+}  // namespace
+
+GoodsRow ConvertGoodsRow(int32_t row, std::span<const win::ScopedVariant> cells) {
+  GoodsRow goods;
+  goods.Kind = IntegerCell(row, 0, cells[0].Get());
+  goods.Code = TextCell(row, 1, cells[1].Get());
+  goods.Name = TextCell(row, 2, cells[2].Get());
+  goods.Text = TextCell(row, 3, cells[3].Get());
+  goods.Price = Converted(row, 4, cells[4].Get(), VT_CY, L"числом").Get().cyVal.int64;
+  goods.Flag = IntegerCell(row, 5, cells[5].Get());
+  return goods;
+}
+
+std::string PriceText(int64_t price) {
+  std::wstring text = config::FloatToText(static_cast<double>(price) / 10000.0);
+  for (wchar_t& c : text)
+    if (c == L',') c = L'.';
+  return win::WideToAnsi(text);
+}
+
+TOrderRecord ConvertOrderRecord(const std::string& document, int32_t index, const char* code,
+                                const char* price, const char* quantity) {
+  TOrderRecord record;
+  record.Code = code;
+  // The default rounding mode rounds ties to even, as the fixed-point conversion does.
+  record.Price = static_cast<int64_t>(
+      std::nearbyint(TerminalNumber(document, index, L"цена", price) * 10000.0));
+  record.Quantity = TerminalNumber(document, index, L"количество", quantity);
+  return record;
+}
+
+std::string DocumentsFileText(double moment, const std::vector<TOrderRecord>& records) {
+  std::string text = win::WideToAnsi(config::DateTimeToText(moment)) + "\r\n";
+  for (size_t i = 0; i < records.size(); ++i) {
+    text += std::to_string(i) + ")\t" + records[i].Code + "\t" +
+            win::WideToAnsi(config::FloatToText(records[i].Quantity)) + "\r\n";
+  }
+  return text;
+}
+
+}  // namespace termdt930
