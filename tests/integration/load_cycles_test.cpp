@@ -32,17 +32,15 @@ void Cycle(const std::wstring& path) {
   EXPECT_TRUE(session.Call(unknown).failed);
 }
 
-class LoadCycles : public testing::TestWithParam<const wchar_t*> {};
-
-TEST_P(LoadCycles, TwoThousandCyclesLeaveNothingBehind) {
-  const std::wstring path = testsupport::BesideTestProgram(GetParam());
+void TwoThousandCyclesLeaveNothingBehind(const wchar_t* module) {
+  const std::wstring path = testsupport::BesideTestProgram(module);
   // The first cycle warms up what the host side and the system keep for good.
   for (int i = 0; i < 3; ++i) Cycle(path);
   const int indexes = testsupport::FreeTlsIndexes();
   const size_t heap = testsupport::HeapBytesInUse();
   const size_t committed = testsupport::PrivateBytes();
   constexpr int kCycles = 2000;
-  for (int i = 0; i < kCycles && !HasFatalFailure(); ++i) Cycle(path);
+  for (int i = 0; i < kCycles && !testing::Test::HasFatalFailure(); ++i) Cycle(path);
   EXPECT_EQ(testsupport::FreeTlsIndexes(), indexes);
   // A few bytes per cycle would be tens of kilobytes here; the margin is for the system's
   // own bookkeeping, which does not grow with the cycles.
@@ -52,7 +50,12 @@ TEST_P(LoadCycles, TwoThousandCyclesLeaveNothingBehind) {
   EXPECT_LT(committed_after, committed + 256 * 1024) << committed << " -> " << committed_after;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPlugins, LoadCycles,
-                         testing::Values(L"termblank.plu", L"termdt930.plu"));
+// One test per module, so that each runs as a test of its own, in parallel with the rest.
+TEST(LoadCycles, TermblankLeavesNothingBehind) {
+  TwoThousandCyclesLeaveNothingBehind(L"termblank.plu");
+}
+TEST(LoadCycles, Termdt930LeavesNothingBehind) {
+  TwoThousandCyclesLeaveNothingBehind(L"termdt930.plu");
+}
 
 }  // namespace
