@@ -116,11 +116,9 @@ win::ScopedVariant TBaseAutoObject::GetArg(const DISPPARAMS* args, int index) {
   int count = ArgCount(args);
   if (index < 0 || index >= count) RaiseIndexError(L"Get", index, count);
   const VARIANT& arg = args->rgvarg[count - 1 - index];
-  if (arg.vt == (VT_VARIANT | VT_BYREF)) {
-    if (!arg.pvarVal) return win::ScopedVariant();
-    return win::ScopedVariant::CopyOf(*arg.pvarVal);
-  }
-  return win::ScopedVariant::CopyOf(arg);
+  // A by-reference variant without a target reads as Empty.
+  if (arg.vt == (VT_VARIANT | VT_BYREF) && !arg.pvarVal) return win::ScopedVariant();
+  return win::ScopedVariant::CopyOf(win::Unwrapped(arg));
 }
 
 void TBaseAutoObject::SetArg(DISPPARAMS* args, int index, const VARIANT& value) {
@@ -255,8 +253,8 @@ HRESULT TBaseAutoObject::InvokeParams(DISPID id, WORD flags, DISPPARAMS* params,
     b->Clear();
     for (int i = 0; i < a->Count(); ++i) {
       const VARIANT& arg = record->rgvarg[a->Count() - 1 - i];
-      if (arg.vt == (VT_VARIANT | VT_BYREF) && arg.pvarVal) {
-        b->Add(*arg.pvarVal);
+      if (const VARIANT* referenced = win::ReferencedVariant(arg)) {
+        b->Add(*referenced);
       } else {
         win::ScopedVariant value = win::ScopedVariant::Adopt(a->Get(i));
         b->Add(value.Get());
@@ -275,10 +273,8 @@ HRESULT TBaseAutoObject::InvokeParams(DISPID id, WORD flags, DISPPARAMS* params,
     for (int i = 0; i < b->Count() && i < a->Count(); ++i) {
       win::ScopedVariant value = win::ScopedVariant::Adopt(b->Get(i));
       VARIANT& arg = record->rgvarg[a->Count() - 1 - i];
-      if (arg.vt == (VT_VARIANT | VT_BYREF) && arg.pvarVal) {
-        win::ScopedVariant copy = win::ScopedVariant::CopyOf(value.Get());
-        VariantClear(arg.pvarVal);
-        *arg.pvarVal = copy.Release();
+      if (VARIANT* referenced = win::ReferencedVariant(arg)) {
+        ReplaceValue(*referenced, win::ScopedVariant::CopyOf(value.Get()));
       } else {
         a->Set(i, value.Get());
       }

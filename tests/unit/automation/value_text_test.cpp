@@ -23,6 +23,11 @@ TEST(ValueDisplayText, TextOfEachKind) {
   null_value.vt = VT_NULL;
   params_test::HostString host_text("abc", -1);
   ScopedVariant text = ScopedVariant::FromText(L"абв");
+  // The module's own date format, whose hour keeps its leading zero.
+  SYSTEMTIME st{2026, 3, 0, 5, 9, 5, 3, 0};
+  VARIANT date;
+  date.vt = VT_DATE;
+  SystemTimeToVariantTime(&st, &date.date);
   struct Case {
     const char* what;
     VARIANT value;
@@ -36,6 +41,7 @@ TEST(ValueDisplayText, TextOfEachKind) {
       {"object by reference", by_ref_object, L"Объект"},
       {"null", null_value, L"Неопределено"},
       {"host 8-bit text", host_text.AsVariant(), L"abc"},
+      {"date", date, L"05.03.2026 09:05:03"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
