@@ -195,7 +195,9 @@ class FormatsUserOverride : public ::testing::Test {
     changed_ = true;
   }
   void TearDown() override {
-    if (changed_) EXPECT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved_));
+    if (changed_) {
+      EXPECT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved_));
+    }
   }
 
  private:
