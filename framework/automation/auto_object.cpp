@@ -7,6 +7,7 @@
 #include "framework/automation/params.h"
 #include "framework/config/formats.h"
 #include "framework/config/name_compare.h"
+#include "framework/config/value_kinds.h"
 #include "framework/services/error_boundary.h"
 #include "framework/services/exceptions.h"
 #include "framework/win/hresult_error.h"
@@ -65,14 +66,12 @@ HRESULT FailureFromCurrentException(EXCEPINFO* exception) noexcept {
 void CopyInto(VARIANT* place, VARIANT& value) {
   if (!place) return;
   // The caller's result place starts Empty; anything left in it would leak otherwise.
-  VariantClear(place);
-  *place = value;
+  ReplaceValue(*place, win::ScopedVariant::Adopt(value));
   VariantInit(&value);
 }
 
 std::wstring VariantText(const VARIANT& value) {
-  if (value.vt == VT_BSTR) return win::BstrText(value.bstrVal);
-  return std::wstring();
+  return config::TextIfText(value).value_or(std::wstring());
 }
 
 // Destroys a block through its class table when the scope ends.

@@ -78,7 +78,8 @@ bool ChangeType(VARIANT& out, const VARIANT& in, VARTYPE type) noexcept try {
 
 win::ScopedVariant Converted(const VARIANT& value, VARTYPE type, const wchar_t* what) {
   win::ScopedVariant out;
-  if (FAILED(ChangeTypeResult(*out.Ptr(), value, type))) win::ThrowHresult(DISP_E_TYPEMISMATCH, what);
+  if (FAILED(ChangeTypeResult(*out.Ptr(), value, type)))
+    win::ThrowHresult(DISP_E_TYPEMISMATCH, what);
   return out;
 }
 

@@ -214,8 +214,8 @@ void GetPlgInfo(void* caller, SAFEARRAY* args, VARIANT& result) {
   arguments.At(9) = ModelText(model, slots.GetClassShortName, L"GetClassShortName");
   arguments.At(10) = ModelText(model, slots.GetClassName, L"GetClassName");
   // The host keeps the list's address as a number; pointers are 32 bits wide here.
-  arguments.At(11) = win::ScopedVariant::FromInt(
-      static_cast<LONG>(reinterpret_cast<intptr_t>(&list)));
+  arguments.At(11) =
+      win::ScopedVariant::FromInt(static_cast<LONG>(reinterpret_cast<intptr_t>(&list)));
   for (std::size_t i = 0; i < kFilled; ++i) arguments.WriteBack(i);
   AssignInt(result, 0);
 }
@@ -226,7 +226,8 @@ void GetSettingsXml(void* caller, SAFEARRAY* args, VARIANT& result) {
     AssignInt(result, kWrongKind);
     return;
   }
-  const int32_t code = CallServer(caller).Devices().GetDevicesXml(arguments[0], arguments.At(1).Put());
+  const int32_t code =
+      CallServer(caller).Devices().GetDevicesXml(arguments[0], arguments.At(1).Put());
   if (code == 0) {
     arguments.WriteBack(0);
     arguments.WriteBack(1);

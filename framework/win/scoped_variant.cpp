@@ -75,11 +75,16 @@ const VARIANT& Unwrapped(const VARIANT& value) noexcept {
 IUnknown* ObjectOf(const VARIANT& value) noexcept {
   const VARIANT& v = Unwrapped(value);
   switch (v.vt) {
-    case VT_DISPATCH: return v.pdispVal;
-    case VT_DISPATCH | VT_BYREF: return v.ppdispVal ? *v.ppdispVal : nullptr;
-    case VT_UNKNOWN: return v.punkVal;
-    case VT_UNKNOWN | VT_BYREF: return v.ppunkVal ? *v.ppunkVal : nullptr;
-    default: return nullptr;
+    case VT_DISPATCH:
+      return v.pdispVal;
+    case VT_DISPATCH | VT_BYREF:
+      return v.ppdispVal ? *v.ppdispVal : nullptr;
+    case VT_UNKNOWN:
+      return v.punkVal;
+    case VT_UNKNOWN | VT_BYREF:
+      return v.ppunkVal ? *v.ppunkVal : nullptr;
+    default:
+      return nullptr;
   }
 }
 

@@ -210,8 +210,8 @@ TEST_F(FormatsUserOverride, ConversionsKeepTheModuleFormats) {
   // The platform honours the override where nothing suppresses it: otherwise this test
   // could not tell a conversion that ignores the module's formats.
   win::ScopedVariant plain;
-  ASSERT_EQ(VariantChangeTypeEx(plain.Ptr(), const_cast<VARIANT*>(&half.Get()), config::kModuleLcid, 0,
-                                VT_BSTR),
+  ASSERT_EQ(VariantChangeTypeEx(plain.Ptr(), const_cast<VARIANT*>(&half.Get()), config::kModuleLcid,
+                                0, VT_BSTR),
             S_OK);
   ASSERT_STREQ(plain.Get().bstrVal, L"2.5");
 
@@ -233,7 +233,8 @@ TEST_F(FormatsUserOverride, ConversionsKeepTheModuleFormats) {
     EXPECT_EQ(Utf8(text), Utf8(c.text));
     // The XML helpers read what the DOM answers the same way.
     FixedValueNode object(c.value);
-    config::XmlNode node = config::XmlNode::FromVariant(win::ScopedVariant::FromDispatch(&object).Get());
+    config::XmlNode node =
+        config::XmlNode::FromVariant(win::ScopedVariant::FromDispatch(&object).Get());
     EXPECT_EQ(Utf8(config::XmlText(node)), Utf8(c.text));
   }
   double value = 0;
