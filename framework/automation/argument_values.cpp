@@ -20,16 +20,18 @@ void EmptyValue(VARIANT& value) noexcept {
   VariantInit(&value);
 }
 
+void ReplaceValue(VARIANT& slot, win::ScopedVariant value) noexcept {
+  EmptyValue(slot);
+  slot = value.Release();
+}
+
 win::ScopedVariant OwnedCopy(const VARIANT& value) {
   if (value.vt == kVtHostString) return win::ScopedVariant::FromText(HostStringText(value.pcVal));
   return win::ScopedVariant::CopyOf(value);
 }
 
 win::ScopedVariant ConvertedValue(const VARIANT& value, VARTYPE type, const wchar_t* what) {
-  win::ScopedVariant source = OwnedCopy(value);
-  win::ScopedVariant out;
-  if (!config::ChangeType(*out.Ptr(), source.Get(), type)) win::ThrowHresult(DISP_E_TYPEMISMATCH, what);
-  return out;
+  return config::Converted(OwnedCopy(value).Get(), type, what);
 }
 
 bool WriteThroughReference(VARIANT& target, const VARIANT& value, const wchar_t* what) {
@@ -49,12 +51,9 @@ bool WriteThroughReference(VARIANT& target, const VARIANT& value, const wchar_t*
       *target.pbstrVal = text.Release().bstrVal;
       return true;
     }
-    case VT_VARIANT: {
-      win::ScopedVariant copy = OwnedCopy(value);
-      EmptyValue(*target.pvarVal);
-      *target.pvarVal = copy.Release();
+    case VT_VARIANT:
+      ReplaceValue(*target.pvarVal, OwnedCopy(value));
       return true;
-    }
     default:
       return false;
   }

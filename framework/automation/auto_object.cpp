@@ -7,6 +7,7 @@
 #include "framework/automation/params.h"
 #include "framework/config/formats.h"
 #include "framework/config/name_compare.h"
+#include "framework/config/value_kinds.h"
 #include "framework/services/error_boundary.h"
 #include "framework/services/exceptions.h"
 #include "framework/win/hresult_error.h"
@@ -65,14 +66,12 @@ HRESULT FailureFromCurrentException(EXCEPINFO* exception) noexcept {
 void CopyInto(VARIANT* place, VARIANT& value) {
   if (!place) return;
   // The caller's result place starts Empty; anything left in it would leak otherwise.
-  VariantClear(place);
-  *place = value;
+  ReplaceValue(*place, win::ScopedVariant::Adopt(value));
   VariantInit(&value);
 }
 
 std::wstring VariantText(const VARIANT& value) {
-  if (value.vt == VT_BSTR) return win::BstrText(value.bstrVal);
-  return std::wstring();
+  return config::TextIfText(value).value_or(std::wstring());
 }
 
 // Destroys a block through its class table when the scope ends.
@@ -116,11 +115,9 @@ win::ScopedVariant TBaseAutoObject::GetArg(const DISPPARAMS* args, int index) {
   int count = ArgCount(args);
   if (index < 0 || index >= count) RaiseIndexError(L"Get", index, count);
   const VARIANT& arg = args->rgvarg[count - 1 - index];
-  if (arg.vt == (VT_VARIANT | VT_BYREF)) {
-    if (!arg.pvarVal) return win::ScopedVariant();
-    return win::ScopedVariant::CopyOf(*arg.pvarVal);
-  }
-  return win::ScopedVariant::CopyOf(arg);
+  // A by-reference variant without a target reads as Empty.
+  if (arg.vt == (VT_VARIANT | VT_BYREF) && !arg.pvarVal) return win::ScopedVariant();
+  return win::ScopedVariant::CopyOf(win::Unwrapped(arg));
 }
 
 void TBaseAutoObject::SetArg(DISPPARAMS* args, int index, const VARIANT& value) {
@@ -255,8 +252,8 @@ HRESULT TBaseAutoObject::InvokeParams(DISPID id, WORD flags, DISPPARAMS* params,
     b->Clear();
     for (int i = 0; i < a->Count(); ++i) {
       const VARIANT& arg = record->rgvarg[a->Count() - 1 - i];
-      if (arg.vt == (VT_VARIANT | VT_BYREF) && arg.pvarVal) {
-        b->Add(*arg.pvarVal);
+      if (const VARIANT* referenced = win::ReferencedVariant(arg)) {
+        b->Add(*referenced);
       } else {
         win::ScopedVariant value = win::ScopedVariant::Adopt(a->Get(i));
         b->Add(value.Get());
@@ -275,10 +272,8 @@ HRESULT TBaseAutoObject::InvokeParams(DISPID id, WORD flags, DISPPARAMS* params,
     for (int i = 0; i < b->Count() && i < a->Count(); ++i) {
       win::ScopedVariant value = win::ScopedVariant::Adopt(b->Get(i));
       VARIANT& arg = record->rgvarg[a->Count() - 1 - i];
-      if (arg.vt == (VT_VARIANT | VT_BYREF) && arg.pvarVal) {
-        win::ScopedVariant copy = win::ScopedVariant::CopyOf(value.Get());
-        VariantClear(arg.pvarVal);
-        *arg.pvarVal = copy.Release();
+      if (VARIANT* referenced = win::ReferencedVariant(arg)) {
+        ReplaceValue(*referenced, win::ScopedVariant::CopyOf(value.Get()));
       } else {
         a->Set(i, value.Get());
       }

@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "framework/config/value_kinds.h"
+
 namespace automation {
 
 // The 8-bit variant type whose pointer field holds such a string.
-constexpr unsigned short kVtHostString = 0x0100;
+using config::kVtHostString;
 
 // The characters of a host string; null is the empty text. Never frees anything.
 std::string_view HostStringView(const char* text) noexcept;

@@ -15,12 +15,11 @@ std::wstring ValueDisplayText(const VARIANT& value) {
   if ((value.vt & ~VT_BYREF) == VT_DISPATCH) return L"Объект";
   // The OLE conversions do not know the host's 8-bit text type; its characters are the text.
   if (value.vt == kVtHostString) return HostStringText(value.pcVal);
-  // The user's own overrides of the Russian locale must not change the module's formats.
-  win::ScopedVariant text;
-  HRESULT hr = VariantChangeTypeEx(text.Ptr(), const_cast<VARIANT*>(&value),
-                                   config::kModuleLcid, VARIANT_NOUSEROVERRIDE, VT_BSTR);
-  if (FAILED(hr)) return L"Неопределено";
-  return win::BstrText(text.Get().bstrVal);
+  // Shown as the module writes it everywhere else: dates "dd.MM.yyyy hh:mm:ss", whatever the
+  // user set.
+  std::wstring text;
+  if (!config::ValueToText(value, text)) return L"Неопределено";
+  return text;
 }
 
 void RaiseUnsupportedType(const VARIANT& value) {

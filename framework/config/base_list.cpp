@@ -1,6 +1,7 @@
 // Filter predicates, modified state and item state of the description lists.
 #include "framework/config/base_list.h"
 
+#include "framework/config/documents.h"
 #include "framework/config/xml_names.h"
 #include "framework/services/exceptions.h"
 #include "framework/win/text.h"
@@ -133,20 +134,7 @@ TBaseList::~TBaseList() {
 }
 
 void TBaseList::SetDocument(const VARIANT& document) {
-  const VARIANT* v = &document;
-  if (v->vt == (VT_VARIANT | VT_BYREF) && v->pvarVal) v = v->pvarVal;
-  if (v->vt == VT_BSTR || v->vt == (VT_BSTR | VT_BYREF)) {
-    BSTR text = v->vt == VT_BSTR ? v->bstrVal : (v->pbstrVal ? *v->pbstrVal : nullptr);
-    Document = ParseXmlText(std::wstring_view(text ? text : L"", SysStringLen(text)));
-    return;
-  }
-  const VARTYPE plain = v->vt & ~VT_BYREF;
-  if ((plain == VT_DISPATCH || plain == VT_UNKNOWN) &&
-      (v->vt & VT_BYREF ? v->ppunkVal && *v->ppunkVal : v->punkVal != nullptr)) {
-    Document = XmlNode::FromVariant(*v);
-    return;
-  }
-  Document = XmlNode();
+  Document = OpenDocument(document, TextPreparation::kNone);
 }
 
 void TBaseList::SetFilter(std::span<const int> indices, std::span<const std::wstring> values) {

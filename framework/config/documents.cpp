@@ -3,6 +3,7 @@
 #include "framework/config/name_compare.h"
 #include "framework/config/prop_item.h"
 #include "framework/config/utilities.h"
+#include "framework/config/value_kinds.h"
 
 #include "framework/config/global_id.h"
 #include "framework/config/xml_names.h"
@@ -14,23 +15,6 @@ namespace config {
 namespace {
 
 constexpr size_t kHintLimit = 255;
-
-const VARIANT& Unwrapped(const VARIANT& value) {
-  if (value.vt == (VT_VARIANT | VT_BYREF) && value.pvarVal) return *value.pvarVal;
-  return value;
-}
-
-// The text of an automation text value (by reference or not); none for anything else.
-std::optional<std::wstring> TextValue(const VARIANT& value) {
-  const VARIANT& v = Unwrapped(value);
-  if (v.vt == VT_BSTR) return win::BstrText(v.bstrVal);
-  if (v.vt == (VT_BSTR | VT_BYREF)) return win::BstrText(v.pbstrVal ? *v.pbstrVal : nullptr);
-  return std::nullopt;
-}
-
-bool IsDispatchValue(const VARIANT& value) {
-  return (Unwrapped(value).vt & ~VT_BYREF) == VT_DISPATCH;
-}
 
 // Multi-line texts are stored on one line: CR LF becomes backslash and "n".
 std::wstring StoredForm(std::wstring_view text) { return EscapeText(text, true); }
@@ -93,23 +77,21 @@ std::wstring PrepareDocumentText(std::wstring_view text, TextPreparation prepara
   return prepared;
 }
 
+XmlNode OpenDocument(const VARIANT& value, TextPreparation preparation) {
+  if (std::optional<std::wstring> text = TextIfText(value))
+    return ParseXmlText(PrepareDocumentText(*text, preparation));
+  if (win::ObjectOf(value)) return XmlNode::FromVariant(value);
+  return XmlNode();
+}
+
 std::optional<DocumentInput> OpenDocumentInput(const VARIANT& value, TextPreparation preparation) {
-  if (std::optional<std::wstring> text = TextValue(value)) {
-    DocumentInput input;
-    input.document = ParseXmlText(PrepareDocumentText(*text, preparation));
-    input.start = DocumentElement(input.document);
-    return input;
-  }
-  if (IsDispatchValue(value)) {
-    const VARIANT& v = Unwrapped(value);
-    if (!(v.vt & VT_BYREF ? v.ppdispVal && *v.ppdispVal : v.pdispVal != nullptr))
-      return std::nullopt;
-    DocumentInput input;
-    input.document = XmlNode::FromVariant(v);
-    input.start = input.document;
-    return input;
-  }
-  return std::nullopt;
+  // A parsed text starts at its root element; a document object where the caller stands.
+  const bool is_text = TextIfText(value).has_value();
+  DocumentInput input;
+  input.document = OpenDocument(value, preparation);
+  if (!input.document) return std::nullopt;
+  input.start = is_text ? DocumentElement(input.document) : input.document;
+  return input;
 }
 
 DeviceDocumentForm ReadDevice(XmlNode& scope, XmlNode start, DeviceDocumentTarget& target) {
@@ -219,13 +201,10 @@ std::wstring ParameterListText(std::span<const ParameterDescription> parameters)
 }
 
 std::vector<XmlNode> SelectRegisteredModels(const VARIANT& document, std::wstring_view library) {
-  if (Unwrapped(document).vt == VT_EMPTY) return {};
-  XmlNode source;
-  if (std::optional<std::wstring> text = TextValue(document)) {
-    source = ParseXmlText(PrepareDocumentText(*text, TextPreparation::kRewriteNames));
-  } else {
-    source = XmlNode::FromVariant(Unwrapped(document));
-  }
+  if (win::Unwrapped(document).vt == VT_EMPTY) return {};
+  XmlNode source = OpenDocument(document, TextPreparation::kRewriteNames);
+  // Neither a text nor an object: the object helper raises its own error for the value.
+  if (!source) source = XmlNode::FromVariant(document);
   std::wstring predicate = L"[@" + AttrName(kAttrLibrary) + L"=\"" + std::wstring(library) + L"\"]";
   XmlNode list = SelectNodesByTag(source, kPathAnyModel, predicate, L"");
   return NodeListItems(list);
@@ -262,10 +241,9 @@ ColourSettings& ModuleColourSettings() {
 }
 
 void ReadColourSettings(const VARIANT& document, ColourSettings& colours) {
-  if (!IsDispatchValue(document)) return;
-  const VARIANT& v = Unwrapped(document);
-  if (!(v.vt & VT_BYREF ? v.ppdispVal && *v.ppdispVal : v.pdispVal != nullptr)) return;
-  XmlNode source = XmlNode::FromVariant(v);
+  // Only a document object carries colours; a text is not read for them.
+  if (TextIfText(document) || !win::ObjectOf(document)) return;
+  XmlNode source = OpenDocument(document, TextPreparation::kNone);
   XmlNode item = SelectSingleNode(source, L"//" + NodeName(kNodeColorItem));
   if (!item) return;
   colours.ColorForm = GetAttributeInteger(item, kAttrColorForm, -1);

@@ -30,6 +30,11 @@ enum class TextPreparation {
 };
 std::wstring PrepareDocumentText(std::wstring_view text, TextPreparation preparation);
 
+// The document a value holds: an automation text, prepared and parsed into a new document
+// (error 20023 when it does not parse), or a DOM object (automation or unknown interface) as
+// it is; a null node for anything else.
+XmlNode OpenDocument(const VARIANT& value, TextPreparation preparation);
+
 // A document handed over by the host: a text is prepared and parsed into a new document
 // (error 20023 when it does not parse) and starts at its document element; a DOM object is
 // used as it is and starts at itself.
@@ -37,7 +42,7 @@ struct DocumentInput {
   XmlNode document;  // where searches run: the new document, or the handed-over object
   XmlNode start;
 };
-// None when the value is neither automation text nor a dispatch object.
+// None when the value is neither automation text nor an object.
 std::optional<DocumentInput> OpenDocumentInput(const VARIANT& value, TextPreparation preparation);
 
 // Receives what the device reader finds, in this order. The reader stops at the first

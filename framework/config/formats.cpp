@@ -76,6 +76,13 @@ bool ChangeType(VARIANT& out, const VARIANT& in, VARTYPE type) noexcept try {
   return false;
 }
 
+win::ScopedVariant Converted(const VARIANT& value, VARTYPE type, const wchar_t* what) {
+  win::ScopedVariant out;
+  if (FAILED(ChangeTypeResult(*out.Ptr(), value, type)))
+    win::ThrowHresult(DISP_E_TYPEMISMATCH, what);
+  return out;
+}
+
 std::wstring FloatToText(double value) {
   win::ScopedVariant number = win::ScopedVariant::FromDouble(value);
   win::ScopedVariant text;

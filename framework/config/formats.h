@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "framework/win/scoped_variant.h"
+
 namespace config {
 
 // The locale whose conventions match the module's formats (Russian: "," and dd.MM.yyyy).
@@ -16,6 +18,9 @@ constexpr LCID kModuleLcid = 0x0419;
 
 // VariantChangeTypeEx under the module's formats; false when the value does not convert.
 bool ChangeType(VARIANT& out, const VARIANT& in, VARTYPE type) noexcept;
+// The value converted under the module's formats; one that does not convert raises the
+// type-mismatch error naming `what`.
+win::ScopedVariant Converted(const VARIANT& value, VARTYPE type, const wchar_t* what);
 
 // Texts in the module's formats.
 std::wstring FloatToText(double value);

@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/config/value_kinds.h"
 #include "framework/services/exceptions.h"
 #include "framework/win/hresult_error.h"
+#include "framework/win/scoped_variant.h"
 #include "framework/win/text.h"
 
 namespace config {
 
 namespace {
-
-constexpr VARTYPE kHostAnsiText = 0x0100;
 
 [[noreturn]] void RaiseNotAnId() {
   services::RaisePlain(L"Значение не является идентификатором объекта.");
@@ -33,26 +33,17 @@ GUID GlobalIdFromText(std::wstring_view text) {
 GUID GlobalIdFromText(std::string_view text) { return GlobalIdFromText(win::AnsiToWide(text)); }
 
 bool IsGlobalIdText(const VARIANT& value) noexcept try {
-  const VARIANT* v = &value;
-  if (v->vt == (VT_VARIANT | VT_BYREF) && v->pvarVal) v = v->pvarVal;
-  switch (v->vt) {
-    case VT_BSTR:
-      GlobalIdFromText(std::wstring_view(v->bstrVal ? v->bstrVal : L"", SysStringLen(v->bstrVal)));
-      return true;
-    case VT_BSTR | VT_BYREF: {
-      BSTR b = v->pbstrVal ? *v->pbstrVal : nullptr;
-      GlobalIdFromText(std::wstring_view(b ? b : L"", SysStringLen(b)));
-      return true;
-    }
-    case kHostAnsiText: {
-      // The host's 8-bit text: the pointer addresses the first character, null is empty.
-      const char* chars = static_cast<const char*>(v->byref);
-      GlobalIdFromText(std::string_view(chars ? chars : ""));
-      return true;
-    }
-    default:
-      return false;
+  if (std::optional<std::wstring> text = TextIfText(value)) {
+    GlobalIdFromText(*text);
+    return true;
   }
+  const VARIANT& v = win::Unwrapped(value);
+  if (v.vt != kVtHostString) return false;
+  // The host's 8-bit text: the pointer addresses the first character, null is empty. Read up
+  // to its zero byte: an identifier text has no other.
+  const char* chars = static_cast<const char*>(v.byref);
+  GlobalIdFromText(std::string_view(chars ? chars : ""));
+  return true;
 } catch (...) {
   // A refused text is an answer here, not a failure.
   return false;

@@ -5,9 +5,10 @@
 #include <windows.h>
 #include <oaidl.h>
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "framework/config/value_kinds.h"
 
 namespace config {
 
@@ -28,13 +29,6 @@ std::string HexDecode(std::string_view hex);
 
 // The part before (right = false) or after (right = true) the first comma.
 std::wstring SplitNamePair(std::wstring_view text, bool right);
-
-// Variant type without the by-reference bit, currency as double, near-integral doubles as
-// integer.
-VARTYPE ValueKind(const VARIANT& value);
-// Variant type without the by-reference bit, currency as double.
-VARTYPE PlainVarType(const VARIANT& value);
-bool IsValueKind(const VARIANT& value, std::initializer_list<VARTYPE> kinds);
 
 // One step of the calling thread's message pump; true if a message was handled. A quit
 // request is left in the queue for the thread's own loop and ends the pumping (false).

@@ -1,8 +1,11 @@
 // Classification of variant values into the kinds that the framework's callers test for.
-#include "framework/config/utilities.h"
+#include "framework/config/value_kinds.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "framework/win/scoped_bstr.h"
+#include "framework/win/scoped_variant.h"
 
 namespace config {
 
@@ -45,6 +48,13 @@ VARTYPE ValueKind(const VARIANT& value) {
 
 bool IsValueKind(const VARIANT& value, std::initializer_list<VARTYPE> kinds) {
   return std::find(kinds.begin(), kinds.end(), ValueKind(value)) != kinds.end();
+}
+
+std::optional<std::wstring> TextIfText(const VARIANT& value) {
+  const VARIANT& v = win::Unwrapped(value);
+  if (v.vt == VT_BSTR) return win::BstrText(v.bstrVal);
+  if (v.vt == (VT_BSTR | VT_BYREF)) return win::BstrText(v.pbstrVal ? *v.pbstrVal : nullptr);
+  return std::nullopt;
 }
 
 }  // namespace config

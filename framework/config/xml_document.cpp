@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "framework/config/formats.h"
 #include "framework/config/xml_names.h"
 #include "framework/services/exceptions.h"
 #include "framework/win/hresult_error.h"
@@ -27,23 +28,17 @@ HRESULT CreateByProgId(const wchar_t* prog_id, win::ComPtr<IDispatch>& object) {
                           IID_IDispatch, object.PutVoid());
 }
 
+// What the DOM answers is converted under the module's formats like every other value, so
+// a user's own separators never change what a document reads as.
 std::wstring TextOf(const win::ScopedVariant& value) {
   if (value.Type() == VT_BSTR) return win::BstrText(value.Get().bstrVal);
   if (value.Type() == VT_EMPTY || value.Type() == VT_NULL) return std::wstring();
-  win::ScopedVariant text;
-  HRESULT hr = VariantChangeTypeEx(text.Put(), const_cast<VARIANT*>(&value.Get()), 0x0419, 0,
-                                   VT_BSTR);
-  if (FAILED(hr)) win::ThrowHresult(hr, L"VariantChangeType");
-  return win::BstrText(text.Get().bstrVal);
+  return win::BstrText(Converted(value.Get(), VT_BSTR, L"VariantChangeType").Get().bstrVal);
 }
 
 LONG IntegerOf(const win::ScopedVariant& value) {
   if (value.Type() == VT_I4) return value.Get().lVal;
-  win::ScopedVariant number;
-  HRESULT hr = VariantChangeTypeEx(number.Put(), const_cast<VARIANT*>(&value.Get()), 0x0419, 0,
-                                   VT_I4);
-  if (FAILED(hr)) win::ThrowHresult(hr, L"VariantChangeType");
-  return number.Get().lVal;
+  return Converted(value.Get(), VT_I4, L"VariantChangeType").Get().lVal;
 }
 
 std::wstring Trimmed(std::wstring text) {

@@ -188,13 +188,6 @@ void* TBaseDllObj::GetTaskObject(void* object) {
   return automation::IsTaskObject(object) ? object : nullptr;
 }
 
-int32_t TBaseDllObj::GetDllAndDevice(void* caller, TBaseDllObj*& dll,
-                                     devices::TDeviceItem*& device) {
-  dll = GetBaseDll(caller);
-  device = dll->FindDevice(caller);
-  return device ? 0 : 3;
-}
-
 void TBaseDllObj::SetHostEventSupport(IUnknown* events) {
   // The host's interface derives from IDispatch, which is how the object model keeps it.
   auto held = config::EventSupportRef::AddRefOf(reinterpret_cast<IDispatch*>(events));

@@ -67,14 +67,13 @@ class TBaseDllObj : public config::TRootObject, public TDllObjectBase {
   int32_t FindPropertyId(std::wstring_view name) const;
   const config::PropertyEntry* PropertyById(int32_t id) const;
 
-  // The device that serves a call from `caller`, bound to it; null when none does.
+  // The device that serves a call from `caller`, bound to it; null when none does. Handlers
+  // ask a CallServer, which holds the rule for both lookups.
   devices::TDeviceItem* FindDevice(void* caller);
   // The plug-in object behind a caller (itself or a host task); a plain error otherwise.
   static TBaseDllObj* GetBaseDll(void* object);
   // The caller itself when it is a host task object, else null.
   static void* GetTaskObject(void* object);
-  // 0 when both the plug-in object and a serving device are found, 3 otherwise.
-  static int32_t GetDllAndDevice(void* caller, TBaseDllObj*& dll, devices::TDeviceItem*& device);
   // The text of a result code: the serving device's, or the device list's when none serves.
   std::wstring ErrorTextFor(devices::TDeviceItem* device, int32_t code) const;
   // The module's live plug-in object, or null.

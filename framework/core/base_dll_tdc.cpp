@@ -10,6 +10,7 @@
 #include "framework/automation/value_table_ref.h"
 #include "framework/config/formats.h"
 #include "framework/config/utilities.h"
+#include "framework/core/call_server.h"
 #include "framework/core/handler_arguments.h"
 #include "framework/services/exceptions.h"
 #include "framework/win/hresult_error.h"
@@ -57,12 +58,12 @@ bool TableObject(const win::ScopedVariant& table, automation::ValueTableRef& obj
 // (whose coded failure becomes the result), the outcome stored on the device.
 template <typename Steps>
 void RunTerminalCommand(void* caller, VARIANT& result, Steps steps) {
-  TBaseDllObj* dll = nullptr;
-  devices::TDeviceItem* device = nullptr;
-  int32_t code = TBaseDllObj::GetDllAndDevice(caller, dll, device);
-  if (code == 0) {
+  CallServer server(caller);
+  devices::TDeviceItem* device = server.Device();
+  int32_t code = device ? 0 : kNoDevice;
+  if (device) {
     try {
-      auto* terminal = dynamic_cast<TBaseDllTDC*>(dll);
+      auto* terminal = dynamic_cast<TBaseDllTDC*>(&server.Dll());
       if (!terminal) services::RaisePlain(L"Invalid class typecast");
       steps(*terminal, *device, code);
     } catch (const services::ECodedException& error) {
@@ -129,9 +130,8 @@ std::span<const config::MethodEntry> TerminalMethodsB() { return kMethodsB; }
 std::span<const config::PropertyEntry> TerminalPropertiesB() { return kPropertiesB; }
 
 void DeviceParameterProperty(void* caller, bool is_set, VARIANT& value, std::wstring_view name) {
-  TBaseDllObj* dll = nullptr;
-  devices::TDeviceItem* device = nullptr;
-  if (TBaseDllObj::GetDllAndDevice(caller, dll, device) != 0) return;
+  devices::TDeviceItem* device = CallServer(caller).Device();
+  if (!device) return;
   if (is_set) {
     std::wstring text;
     if (!config::ValueToText(value, text)) win::ThrowHresult(DISP_E_TYPEMISMATCH, L"Значение свойства");

@@ -163,6 +163,9 @@ void TBaseDllObj::RunMethod(automation::TParams& block, const config::MethodEntr
   if (!IsOrdinal(result.Get())) return;
   const int32_t code = OrdinalCode(result.Get());
   if (code == 0) return;
+  // Looked up again, not taken from before the call: the handler may have changed the
+  // current device (a number or a name set, a list read), and the error text is the one of
+  // the device that serves the caller now.
   devices::TDeviceItem* device = FindDevice(caller);
   DeviceBinding rebound(device);
   throw services::ECodedException(code, ErrorTextFor(device, code));

@@ -8,6 +8,7 @@
 #include "framework/config/utilities.h"
 #include "framework/config/xml_document.h"
 #include "framework/core/base_dll_obj.h"
+#include "framework/core/call_server.h"
 #include "framework/core/common_set.h"
 #include "framework/core/handler_arguments.h"
 #include "framework/core/plugin_control.h"
@@ -32,7 +33,7 @@ constexpr VARTYPE kObject = VT_DISPATCH;
 
 // Adds a device from the document in argument 0, which becomes the new device's document.
 void AddDeviceFrom(void* caller, SAFEARRAY* args, VARIANT& result, bool with_settings) {
-  devices::TDevicesList& list = DevicesOf(caller);
+  devices::TDevicesList& list = CallServer(caller).Devices();
   HandlerArguments arguments(args, 1);
   const int32_t code = list.AddDevice(*arguments.At(0).Ptr(), with_settings);
   list.DropForeignDevices();
@@ -40,20 +41,19 @@ void AddDeviceFrom(void* caller, SAFEARRAY* args, VARIANT& result, bool with_set
   AssignInt(result, code);
 }
 
-// Switches the serving device through the property handler, so that both paths share one
-// rule for the requested state.
+// Switches the serving device by the property's rule, so that both paths share one rule for
+// the requested state.
 void SwitchTo(void* caller, int32_t state, VARIANT& result) {
-  win::ScopedVariant requested = win::ScopedVariant::FromInt(state);
-  DeviceIsOn(caller, true, *requested.Ptr(), L"УстройствоВключено");
-  TBaseDllObj& dll = *TBaseDllObj::GetBaseDll(caller);
-  devices::TDeviceItem* device = dll.FindDevice(caller);
+  CallServer server(caller);
+  devices::TDeviceItem* device = server.Device();
   if (!device) {
     // Nothing was switched: the call reports that no device serves it.
     AssignInt(result, kNoDevice);
     return;
   }
+  SwitchDevice(*device, state);
   const int32_t code = device->LastError;
-  if (code != 0) throw services::EHardwareEquipmentException(code, dll.ErrorTextFor(device, code));
+  if (code != 0) throw services::EHardwareEquipmentException(code, server.ErrorText(code));
   AssignInt(result, 0);
 }
 
@@ -104,7 +104,7 @@ win::ScopedVariant ModelNumber(devices::IPluModel* model, NumberSlot slot, const
 
 void ChoiceDevice(void* caller, SAFEARRAY* args, VARIANT& result) {
   HandlerArguments arguments(args, 1);
-  AssignInt(result, DevicesOf(caller).SelectDevice(arguments[0]));
+  AssignInt(result, CallServer(caller).Devices().SelectDevice(arguments[0]));
 }
 
 void ResultDescription(void* caller, SAFEARRAY* args, VARIANT& result) {
@@ -114,8 +114,7 @@ void ResultDescription(void* caller, SAFEARRAY* args, VARIANT& result) {
     return;
   }
   const int32_t code = ToInteger(arguments[0], L"ResultDescription");
-  TBaseDllObj* dll = TBaseDllObj::GetBaseDll(caller);
-  Assign(result, win::ScopedVariant::FromText(dll->ErrorTextFor(dll->FindDevice(caller), code)));
+  Assign(result, win::ScopedVariant::FromText(CallServer(caller).ErrorText(code)));
 }
 
 void SettingDevices(void* caller, SAFEARRAY* args, VARIANT& result) {
@@ -124,7 +123,7 @@ void SettingDevices(void* caller, SAFEARRAY* args, VARIANT& result) {
     AssignInt(result, kWrongKind);
     return;
   }
-  devices::TDevicesList& list = DevicesOf(caller);
+  devices::TDevicesList& list = CallServer(caller).Devices();
   const int32_t code = list.LoadDevicesFromXml(arguments[0]);
   list.DropForeignDevices();
   AssignInt(result, code);
@@ -132,7 +131,7 @@ void SettingDevices(void* caller, SAFEARRAY* args, VARIANT& result) {
 
 void DeleteDevice(void* caller, SAFEARRAY* args, VARIANT& result) {
   HandlerArguments arguments(args, 1);
-  devices::TDevicesList& list = DevicesOf(caller);
+  devices::TDevicesList& list = CallServer(caller).Devices();
   int32_t code = kNoDevice;
   if (config::ValueKind(arguments[0]) == kInteger) {
     const int32_t number = ToInteger(arguments[0], L"DeleteDevice");
@@ -155,7 +154,7 @@ void AddDevice(void* caller, SAFEARRAY* args, VARIANT& result) {
 
 void SettingsDeviceEx(void* caller, SAFEARRAY* args, VARIANT& result) {
   HandlerArguments arguments(args, 2);
-  devices::TDevicesList& list = DevicesOf(caller);
+  devices::TDevicesList& list = CallServer(caller).Devices();
   const VARIANT& settings = arguments[1];
   list.ReadColourSettings(settings);
   list.RegisterModels(settings);
@@ -195,9 +194,8 @@ void ShowPropertyPage(void*, SAFEARRAY*, VARIANT& result) { AssignInt(result, 0)
 void GetPlgInfo(void* caller, SAFEARRAY* args, VARIANT& result) {
   constexpr std::size_t kFilled = 12;  // elements 0 to 11; element 12 stays the host's
   HandlerArguments arguments(args, kFilled);
-  TBaseDllObj* dll = TBaseDllObj::GetBaseDll(caller);
-  if (config::IsValueKind(arguments[7], {kText, kObject}))
-    dll->Devices().LoadModelDescriptions(arguments[7]);
+  devices::TDevicesList& list = CallServer(caller).Devices();
+  if (config::IsValueKind(arguments[7], {kText, kObject})) list.LoadModelDescriptions(arguments[7]);
 
   win::ComPtr<devices::IPluModel> holder = FirstModel();
   devices::IPluModel* model = holder.Get();
@@ -216,8 +214,8 @@ void GetPlgInfo(void* caller, SAFEARRAY* args, VARIANT& result) {
   arguments.At(9) = ModelText(model, slots.GetClassShortName, L"GetClassShortName");
   arguments.At(10) = ModelText(model, slots.GetClassName, L"GetClassName");
   // The host keeps the list's address as a number; pointers are 32 bits wide here.
-  arguments.At(11) = win::ScopedVariant::FromInt(
-      static_cast<LONG>(reinterpret_cast<intptr_t>(&dll->Devices())));
+  arguments.At(11) =
+      win::ScopedVariant::FromInt(static_cast<LONG>(reinterpret_cast<intptr_t>(&list)));
   for (std::size_t i = 0; i < kFilled; ++i) arguments.WriteBack(i);
   AssignInt(result, 0);
 }
@@ -228,7 +226,8 @@ void GetSettingsXml(void* caller, SAFEARRAY* args, VARIANT& result) {
     AssignInt(result, kWrongKind);
     return;
   }
-  const int32_t code = DevicesOf(caller).GetDevicesXml(arguments[0], arguments.At(1).Put());
+  const int32_t code =
+      CallServer(caller).Devices().GetDevicesXml(arguments[0], arguments.At(1).Put());
   if (code == 0) {
     arguments.WriteBack(0);
     arguments.WriteBack(1);
@@ -241,10 +240,9 @@ void SwitchOn(void* caller, SAFEARRAY*, VARIANT& result) { SwitchTo(caller, 1, r
 void SwitchOff(void* caller, SAFEARRAY*, VARIANT& result) { SwitchTo(caller, 0, result); }
 
 void GetProps(void* caller, SAFEARRAY* args, VARIANT& result) {
-  TBaseDllObj* dll = nullptr;
-  devices::TDeviceItem* device = nullptr;
-  int32_t code = TBaseDllObj::GetDllAndDevice(caller, dll, device);
-  if (code == 0) {
+  devices::TDeviceItem* device = CallServer(caller).Device();
+  int32_t code = device ? 0 : kNoDevice;
+  if (device) {
     HandlerArguments arguments(args, 1);
     win::ScopedVariant table;
     code = device->ParameterTable(table.Put());
@@ -257,10 +255,9 @@ void GetProps(void* caller, SAFEARRAY* args, VARIANT& result) {
 }
 
 void SetProps(void* caller, SAFEARRAY* args, VARIANT& result) {
-  TBaseDllObj* dll = nullptr;
-  devices::TDeviceItem* device = nullptr;
-  int32_t code = TBaseDllObj::GetDllAndDevice(caller, dll, device);
-  if (code == 0) {
+  devices::TDeviceItem* device = CallServer(caller).Device();
+  int32_t code = device ? 0 : kNoDevice;
+  if (device) {
     HandlerArguments arguments(args, 1);
     code = device->ApplyParameterTable(arguments[0]);
   }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "framework/core/base_dll_obj.h"
+#include "framework/core/call_server.h"
 #include "framework/core/common_set.h"
 #include "framework/core/handler_arguments.h"
 
@@ -22,7 +23,7 @@ int32_t RequestedState(const VARIANT& value) {
 }  // namespace
 
 void PropertyPageEnabled(void* caller, bool is_set, VARIANT& value, std::wstring_view) {
-  devices::TDevicesList& list = DevicesOf(caller);
+  devices::TDevicesList& list = CallServer(caller).Devices();
   if (is_set) {
     list.SetPropertyPageEnabled(ToInteger(value, L"ДоступностьСтраницыСвойств"));
   } else {
@@ -31,7 +32,7 @@ void PropertyPageEnabled(void* caller, bool is_set, VARIANT& value, std::wstring
 }
 
 void DeviceNumber(void* caller, bool is_set, VARIANT& value, std::wstring_view) {
-  devices::TDevicesList& list = DevicesOf(caller);
+  devices::TDevicesList& list = CallServer(caller).Devices();
   if (is_set) {
     // Stored as given: the dispatcher checks the number when it looks for the device.
     list.SetCurrentNumber(ToInteger(value, L"НомерУстройства"));
@@ -41,7 +42,7 @@ void DeviceNumber(void* caller, bool is_set, VARIANT& value, std::wstring_view) 
 }
 
 void DeviceName(void* caller, bool is_set, VARIANT& value, std::wstring_view) {
-  devices::TDevicesList& list = DevicesOf(caller);
+  devices::TDevicesList& list = CallServer(caller).Devices();
   if (is_set) {
     list.SetCurrentDeviceName(ToText(value, L"ИмяУстройства"));
   } else {
@@ -50,38 +51,42 @@ void DeviceName(void* caller, bool is_set, VARIANT& value, std::wstring_view) {
 }
 
 void DevicesQuantity(void* caller, bool is_set, VARIANT& value, std::wstring_view) {
-  if (!is_set) AssignInt(value, DevicesOf(caller).Count());
+  if (!is_set) AssignInt(value, CallServer(caller).Devices().Count());
+}
+
+void SwitchDevice(devices::TDeviceItem& device, int32_t requested) {
+  device.SetLastError(0);
+  if (device.EventSupport) {
+    device.SetState(requested != 0 ? 1 : 0);
+  } else {
+    device.SetState(requested);
+  }
 }
 
 void DeviceIsOn(void* caller, bool is_set, VARIANT& value, std::wstring_view) {
-  devices::TDeviceItem* device = TBaseDllObj::GetBaseDll(caller)->FindDevice(caller);
+  devices::TDeviceItem* device = CallServer(caller).Device();
   if (!device) return;  // a read then answers an empty value
-  device->SetLastError(0);
   if (!is_set) {
+    device->SetLastError(0);
     AssignInt(value, device->IsSwitchedOn());
     return;
   }
-  const int32_t requested = RequestedState(value);
-  if (device->EventSupport) {
-    device->SetState(requested != 0 ? 1 : 0);
-  } else {
-    device->SetState(requested);
-  }
+  SwitchDevice(*device, RequestedState(value));
 }
 
 void Result(void* caller, bool is_set, VARIANT& value, std::wstring_view) {
   if (is_set) return;
-  devices::TDeviceItem* device = TBaseDllObj::GetBaseDll(caller)->FindDevice(caller);
+  devices::TDeviceItem* device = CallServer(caller).Device();
   AssignInt(value, device ? device->LastError : kNoDevice);
 }
 
 void ReleaseNumber(void* caller, bool is_set, VARIANT& value, std::wstring_view) {
   if (is_set) return;
-  TBaseDllObj* dll = TBaseDllObj::GetBaseDll(caller);
-  dll->Release = dll->ModuleRelease();
+  TBaseDllObj& dll = CallServer(caller).Dll();
+  dll.Release = dll.ModuleRelease();
   win::ScopedVariant release;
   release.Ptr()->vt = VT_UI2;
-  release.Ptr()->uiVal = dll->Release;
+  release.Ptr()->uiVal = dll.Release;
   Assign(value, std::move(release));
 }
 

@@ -5,10 +5,15 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
 #include "framework/config/table_records.h"
+
+namespace devices {
+class TDeviceItem;
+}
 
 namespace core {
 
@@ -48,6 +53,11 @@ void DevicesQuantity(void* caller, bool is_set, VARIANT& value, std::wstring_vie
 void DeviceIsOn(void* caller, bool is_set, VARIANT& value, std::wstring_view name);
 void Result(void* caller, bool is_set, VARIANT& value, std::wstring_view name);
 void ReleaseNumber(void* caller, bool is_set, VARIANT& value, std::wstring_view name);
+
+// Clears the device's last result and switches it to the requested state (with the host's
+// event support, any non-zero request means "on"): the rule that the property and the
+// switching methods share.
+void SwitchDevice(devices::TDeviceItem& device, int32_t requested);
 
 }  // namespace common
 }  // namespace core

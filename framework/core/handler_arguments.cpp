@@ -6,12 +6,9 @@
 #include "framework/automation/argument_values.h"
 #include "framework/automation/array_cells.h"
 #include "framework/automation/value_table.h"
-#include "framework/core/base_dll_obj.h"
 #include "framework/win/scoped_bstr.h"
 
 namespace core {
-
-devices::TDevicesList& DevicesOf(void* caller) { return TBaseDllObj::GetBaseDll(caller)->Devices(); }
 
 HandlerArguments::HandlerArguments(SAFEARRAY* args, std::size_t count)
     : args_(args), values_(count) {
@@ -24,8 +21,7 @@ void HandlerArguments::WriteBack(std::size_t i) {
 }
 
 void Assign(VARIANT& target, win::ScopedVariant value) {
-  win::ScopedVariant old = win::ScopedVariant::Adopt(target);
-  target = value.Release();
+  automation::ReplaceValue(target, std::move(value));
 }
 
 void AssignInt(VARIANT& target, int32_t value) {

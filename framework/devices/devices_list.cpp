@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "framework/automation/argument_values.h"
 #include "framework/automation/host_string.h"
 #include "framework/config/documents.h"
 #include "framework/config/formats.h"
@@ -37,24 +38,12 @@ constexpr config::PropertyEntry kCommonParameters[] = {
 };
 static_assert(config::AllWithinLimits(kCommonParameters));
 
-const VARIANT& Unwrapped(const VARIANT& value) {
-  if (value.vt == (VT_VARIANT | VT_BYREF) && value.pvarVal) return *value.pvarVal;
-  return value;
-}
-
-std::wstring AutomationText(const VARIANT& value) {
-  const VARIANT& v = Unwrapped(value);
-  if (v.vt == VT_BSTR) return win::BstrText(v.bstrVal);
-  if (v.vt == (VT_BSTR | VT_BYREF)) return win::BstrText(v.pbstrVal ? *v.pbstrVal : nullptr);
-  return std::wstring();
-}
-
-// The text of any text value, automation or the host's 8-bit one.
+// The text of any text value, automation or the host's 8-bit one; empty for anything else.
 std::wstring AnyText(const VARIANT& value) {
-  const VARIANT& v = Unwrapped(value);
-  if (v.vt == automation::kVtHostString)
+  const VARIANT& v = win::Unwrapped(value);
+  if (v.vt == config::kVtHostString)
     return automation::HostStringText(static_cast<const char*>(v.byref));
-  return AutomationText(v);
+  return config::TextIfText(v).value_or(std::wstring());
 }
 
 std::wstring OwnFileNameWithExtension() {
@@ -123,7 +112,7 @@ int32_t TDevicesList::SelectDevice(const VARIANT& value) {
   const VARTYPE kind = config::ValueKind(value);
   if (kind == VT_I4) {
     win::ScopedVariant number;
-    if (!config::ChangeType(*number.Put(), Unwrapped(value), VT_I4)) return kNoDevice;
+    if (!config::ChangeType(*number.Put(), win::Unwrapped(value), VT_I4)) return kNoDevice;
     const int32_t n = number.Get().lVal;
     if (n < 1 || n > Count()) return kNoDevice;
     SetCurrentNumber(n);
@@ -131,7 +120,7 @@ int32_t TDevicesList::SelectDevice(const VARIANT& value) {
     return 0;
   }
   if (kind == VT_BSTR) {
-    const std::wstring name = AutomationText(value);
+    const std::wstring name = config::TextIfText(value).value_or(std::wstring());
     for (int i = 0; i < Count(); ++i) {
       if (config::SameName(GetDevice(i)->DeviceName, name)) {
         SetCurrentNumber(i + 1);
@@ -217,11 +206,8 @@ int32_t TDevicesList::AddDevice(VARIANT& document, bool with_settings) {
     replacement = win::ScopedVariant::FromDispatch(written.Get());
   }
   // A document passed by reference is replaced where the caller keeps it.
-  VARIANT& target = document.vt == (VT_VARIANT | VT_BYREF) && document.pvarVal
-                        ? *document.pvarVal
-                        : document;
-  win::ScopedVariant old = win::ScopedVariant::Adopt(target);
-  target = replacement.Release();
+  VARIANT* referenced = win::ReferencedVariant(document);
+  automation::ReplaceValue(referenced ? *referenced : document, std::move(replacement));
   return 0;
 }
 
@@ -245,7 +231,7 @@ int32_t TDevicesList::GetDevicesXml(const VARIANT& selector, VARIANT* out) {
     device->GetSettingsXml(out);
     return 0;
   }
-  if (Unwrapped(selector).vt == automation::kVtHostString) {
+  if (win::Unwrapped(selector).vt == config::kVtHostString) {
     const std::wstring name = AnyText(selector);
     if (!name.empty()) {
       TDeviceItem* device = FindByName(name);
@@ -285,7 +271,7 @@ int32_t TDevicesList::LoadDevicesFromXml(const VARIANT& document) {
     TDevicesList& list_;
   };
 
-  const std::wstring text = AutomationText(document);
+  const std::wstring text = config::TextIfText(document).value_or(std::wstring());
   if (!text.empty()) ConfigurationText = text;
   Reader reader(*this);
   config::ReadDeviceListDocument(document, reader);
@@ -327,7 +313,7 @@ void TDevicesList::PrepareForDocument(const VARIANT& document) {
 
 TDeviceItem* TDevicesList::LookUpByDocument(const VARIANT& document) {
   if (config::ValueKind(document) != VT_DISPATCH) return nullptr;
-  config::XmlNode source = config::XmlNode::FromVariant(Unwrapped(document));
+  config::XmlNode source = config::XmlNode::FromVariant(document);
   config::XmlNode element = config::SelectSingleNodeByTag(source, config::kPathAnyDevice, L"");
   if (!element) return nullptr;
   const GUID id =

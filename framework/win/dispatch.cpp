@@ -6,20 +6,12 @@
 
 #include "framework/win/hresult_error.h"
 #include "framework/win/scoped_bstr.h"
+#include "framework/win/scoped_variant.h"
 
 namespace win {
 
 DispatchObject DispatchObject::FromVariant(const VARIANT& value) {
-  const VARIANT* v = &value;
-  if (v->vt == (VT_VARIANT | VT_BYREF) && v->pvarVal) v = v->pvarVal;
-  IUnknown* unknown = nullptr;
-  switch (v->vt) {
-    case VT_DISPATCH: unknown = v->pdispVal; break;
-    case VT_DISPATCH | VT_BYREF: unknown = v->ppdispVal ? *v->ppdispVal : nullptr; break;
-    case VT_UNKNOWN: unknown = v->punkVal; break;
-    case VT_UNKNOWN | VT_BYREF: unknown = v->ppunkVal ? *v->ppunkVal : nullptr; break;
-    default: break;
-  }
+  IUnknown* unknown = ObjectOf(value);
   if (!unknown) ThrowText(L"Значение не является объектом");
   ComPtr<IDispatch> dispatch;
   HRESULT hr = unknown->QueryInterface(IID_IDispatch, dispatch.PutVoid());

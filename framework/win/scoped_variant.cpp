@@ -59,4 +59,33 @@ ScopedVariant ScopedVariant::CopyOf(const VARIANT& value) {
   return v;
 }
 
+const VARIANT* ReferencedVariant(const VARIANT& value) noexcept {
+  return value.vt == (VT_VARIANT | VT_BYREF) ? value.pvarVal : nullptr;
+}
+
+VARIANT* ReferencedVariant(VARIANT& value) noexcept {
+  return value.vt == (VT_VARIANT | VT_BYREF) ? value.pvarVal : nullptr;
+}
+
+const VARIANT& Unwrapped(const VARIANT& value) noexcept {
+  const VARIANT* referenced = ReferencedVariant(value);
+  return referenced ? *referenced : value;
+}
+
+IUnknown* ObjectOf(const VARIANT& value) noexcept {
+  const VARIANT& v = Unwrapped(value);
+  switch (v.vt) {
+    case VT_DISPATCH:
+      return v.pdispVal;
+    case VT_DISPATCH | VT_BYREF:
+      return v.ppdispVal ? *v.ppdispVal : nullptr;
+    case VT_UNKNOWN:
+      return v.punkVal;
+    case VT_UNKNOWN | VT_BYREF:
+      return v.ppunkVal ? *v.ppunkVal : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace win

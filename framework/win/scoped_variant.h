@@ -65,4 +65,14 @@ class ScopedVariant {
   VARIANT var_;
 };
 
+// The variant that a by-reference variant (VT_VARIANT | VT_BYREF) refers to; null for any
+// other value and for a reference without a target.
+const VARIANT* ReferencedVariant(const VARIANT& value) noexcept;
+VARIANT* ReferencedVariant(VARIANT& value) noexcept;
+// The referenced variant when there is one, else the value itself: what callers read.
+const VARIANT& Unwrapped(const VARIANT& value) noexcept;
+// The object of an automation or unknown-interface value (by value, by reference or inside a
+// referenced variant), without a reference added; null for anything else and for no object.
+IUnknown* ObjectOf(const VARIANT& value) noexcept;
+
 }  // namespace win

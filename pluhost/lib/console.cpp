@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "framework/config/value_kinds.h"
+
 namespace pluhost {
 namespace {
 
@@ -60,7 +62,7 @@ std::wstring TypeName(VARTYPE vt) {
     case VT_UNKNOWN: base = L"Unknown"; break;
     case VT_UI1: base = L"UI1"; break;
     case VT_UI2: base = L"UI2"; break;
-    case 0x0100: base = L"String8"; break;
+    case config::kVtHostString: base = L"String8"; break;
     default: base = L"vt" + std::to_wstring(vt & VT_TYPEMASK); break;
   }
   if (vt & VT_ARRAY) base = L"Array of " + base;
@@ -72,7 +74,7 @@ std::wstring ValueText(const VARIANT& value) {
   VARTYPE plain = value.vt & ~VT_BYREF;
   if (plain == VT_DISPATCH || plain == VT_UNKNOWN) return L"<object>";
   if (value.vt & VT_ARRAY) return L"<array>";
-  if (value.vt == 0x0100) {
+  if (value.vt == config::kVtHostString) {
     const char* text = static_cast<const char*>(value.byref);
     if (!text) return {};
     int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "framework/config/value_kinds.h"
 #include "framework/win/com_ptr.h"
 
 namespace pluhost {
@@ -31,7 +32,7 @@ const ClassTable kHostBlockClass = {
 
 void ClearValue(VARIANT& v) {
   // An 8-bit host string belongs to whoever made it; the host's own are freed here.
-  if (v.vt == 0x0100) {
+  if (v.vt == config::kVtHostString) {
     FreeHostString(static_cast<char*>(v.byref));
     VariantInit(&v);
   } else {

@@ -23,6 +23,12 @@ TEST(ValueDisplayText, TextOfEachKind) {
   null_value.vt = VT_NULL;
   params_test::HostString host_text("abc", -1);
   ScopedVariant text = ScopedVariant::FromText(L"абв");
+  // The module's own formats: a date whose hour keeps its leading zero (the system's Russian
+  // long time on Windows drops it), a Boolean as the word every language reads.
+  SYSTEMTIME st{2026, 3, 0, 5, 9, 5, 3, 0};
+  VARIANT date;
+  date.vt = VT_DATE;
+  SystemTimeToVariantTime(&st, &date.date);
   struct Case {
     const char* what;
     VARIANT value;
@@ -36,6 +42,8 @@ TEST(ValueDisplayText, TextOfEachKind) {
       {"object by reference", by_ref_object, L"Объект"},
       {"null", null_value, L"Неопределено"},
       {"host 8-bit text", host_text.AsVariant(), L"abc"},
+      {"date", date, L"05.03.2026 09:05:03"},
+      {"boolean", ScopedVariant::FromBool(true).Get(), L"True"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "framework/config/formats.h"
+#include "framework/config/xml_document.h"
+#include "framework/win/dispatch.h"
 #include "framework/win/scoped_variant.h"
 #include "framework/win/text.h"
 
@@ -145,6 +147,100 @@ void ExpectVariantConversions() {
 TEST(Formats, NumbersUnderTheRussianLocale) { ExpectNumberTexts(); }
 TEST(Formats, DatesUnderTheRussianLocale) { ExpectDateTexts(); }
 TEST(Formats, VariantsUnderTheRussianLocale) { ExpectVariantConversions(); }
+
+// A node whose every property answers one fixed value: how a DOM would hand back something
+// other than a text.
+class FixedValueNode final : public IDispatch {
+ public:
+  explicit FixedValueNode(const VARIANT& value) : value_(win::ScopedVariant::CopyOf(value)) {}
+  HRESULT __stdcall QueryInterface(REFIID iid, void** out) override {
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    *out = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG __stdcall AddRef() override { return ++references_; }
+  ULONG __stdcall Release() override { return --references_; }
+  HRESULT __stdcall GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT __stdcall GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT __stdcall GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID* ids) override {
+    ids[0] = 1;
+    return S_OK;
+  }
+  HRESULT __stdcall Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+                           UINT*) override {
+    return result ? VariantCopy(result, value_.Ptr()) : S_OK;
+  }
+
+ private:
+  win::ScopedVariant value_;
+  ULONG references_ = 1;  // lives on the test's stack
+};
+
+// A user who set his own decimal separator for the Russian locale must not change what the
+// module reads and writes, in any unit that converts. The override goes into the test
+// prefix's settings and is taken out again whatever the test ends with.
+class FormatsUserOverride : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(GetUserDefaultLCID(), 0x0419u) << "this suite runs under the Russian locale";
+    ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved_, 8), 0);
+    ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, L"."));
+    changed_ = true;
+  }
+  void TearDown() override {
+    if (changed_) {
+      EXPECT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved_));
+    }
+  }
+
+ private:
+  wchar_t saved_[8] = {};
+  bool changed_ = false;
+};
+
+TEST_F(FormatsUserOverride, ConversionsKeepTheModuleFormats) {
+  const win::ScopedVariant half = win::ScopedVariant::FromDouble(2.5);
+  // The platform honours the override where nothing suppresses it: otherwise this test
+  // could not tell a conversion that ignores the module's formats.
+  win::ScopedVariant plain;
+  ASSERT_EQ(VariantChangeTypeEx(plain.Ptr(), const_cast<VARIANT*>(&half.Get()), config::kModuleLcid,
+                                0, VT_BSTR),
+            S_OK);
+  ASSERT_STREQ(plain.Get().bstrVal, L"2.5");
+
+  win::ScopedVariant date;
+  date.Ptr()->vt = VT_DATE;
+  date.Ptr()->date = Date(2026, 3, 5, 9, 5, 3);
+  struct {
+    const char* what;
+    const VARIANT& value;
+    const wchar_t* text;
+  } const cases[] = {
+      {"number", half.Get(), L"2,5"},
+      {"date", date.Get(), L"05.03.2026 09:05:03"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::wstring text;
+    EXPECT_TRUE(config::ValueToText(c.value, text));
+    EXPECT_EQ(Utf8(text), Utf8(c.text));
+    // The XML helpers read what the DOM answers the same way.
+    FixedValueNode object(c.value);
+    config::XmlNode node =
+        config::XmlNode::FromVariant(win::ScopedVariant::FromDispatch(&object).Get());
+    EXPECT_EQ(Utf8(config::XmlText(node)), Utf8(c.text));
+  }
+  double value = 0;
+  EXPECT_TRUE(config::TextToFloat(L"2,5", value));
+  EXPECT_EQ(value, 2.5);
+}
 
 // The same expectations where the user's own conventions are "." and M/d/yyyy.
 class FormatsEnglish : public ::testing::Test {

@@ -27,6 +27,45 @@ TEST(ScopedVariant, CopyOfIsDeep) {
   EXPECT_STREQ(b.Get().bstrVal, L"abc");
 }
 
+// Every shape in which a caller may hand over an object, and the shapes that hold none.
+TEST(ScopedVariant, ObjectOfReadsEachShapeWithoutAReference) {
+  win::ScopedVariant text = win::ScopedVariant::FromText(L"x");
+  IUnknown* object = reinterpret_cast<IUnknown*>(text.Get().bstrVal);  // never called
+  IUnknown* none = nullptr;
+  auto make = [](VARTYPE type, void* pointer) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = type;
+    v.byref = pointer;
+    return v;
+  };
+  IUnknown* held = object;
+  VARIANT by_value = make(VT_UNKNOWN, object);
+  VARIANT referenced = make(VT_DISPATCH | VT_BYREF, &held);
+  VARIANT inside = make(VT_VARIANT | VT_BYREF, &referenced);
+  struct {
+    const char* what;
+    VARIANT value;
+    IUnknown* object;
+  } const cases[] = {
+      {"unknown", by_value, object},
+      {"dispatch", make(VT_DISPATCH, object), object},
+      {"dispatch by reference", referenced, object},
+      {"unknown by reference", make(VT_UNKNOWN | VT_BYREF, &held), object},
+      {"inside a referenced variant", inside, object},
+      {"reference to no object", make(VT_DISPATCH | VT_BYREF, &none), nullptr},
+      {"reference without a target", make(VT_UNKNOWN | VT_BYREF, nullptr), nullptr},
+      {"variant reference without a target", make(VT_VARIANT | VT_BYREF, nullptr), nullptr},
+      {"text", text.Get(), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(win::ObjectOf(c.value), c.object);
+  }
+  EXPECT_EQ(&win::Unwrapped(inside), &referenced);
+  EXPECT_EQ(&win::Unwrapped(by_value), &by_value);
+}
+
 TEST(Text, AnsiRoundTripUnderRussianCodePage) {
   EXPECT_EQ(GetACP(), 1251u) << "the suite runs under the Russian locale";
   std::string ansi = win::WideToAnsi(L"ч");
