@@ -6,17 +6,20 @@
 #include "framework/core/call_server.h"
 #include "framework/core/common_set.h"
 #include "framework/core/handler_arguments.h"
+#include "framework/win/scoped_variant.h"
 
 namespace core::common {
 namespace {
 
 // The state a written value asks for. A Boolean true asks for "on": as an integer it would
 // be -1, which the device takes for "off".
+// A Boolean may come by reference, directly or inside a referenced variant; a reference
+// without a target is left to the conversion, which refuses it.
 int32_t RequestedState(const VARIANT& value) {
-  if ((value.vt & ~VT_BYREF) == VT_BOOL) {
-    const VARIANT_BOOL flag = (value.vt & VT_BYREF) ? *value.pboolVal : value.boolVal;
-    return flag != VARIANT_FALSE ? 1 : 0;
-  }
+  const VARIANT& plain = win::Unwrapped(value);
+  if (plain.vt == VT_BOOL) return plain.boolVal != VARIANT_FALSE ? 1 : 0;
+  if (plain.vt == (VT_BOOL | VT_BYREF) && plain.pboolVal)
+    return *plain.pboolVal != VARIANT_FALSE ? 1 : 0;
   return ToInteger(value, L"УстройствоВключено");
 }
 

@@ -103,6 +103,30 @@ TEST_F(CommonSwitching, WrittenValuesAskForTheseStates) {
   device_->EventSupport = win::ComPtr<IDispatch>();
 }
 
+TEST_F(CommonSwitching, BooleansByReferenceAskForOnAndAMissingTargetIsRefused) {
+  VARIANT_BOOL on = VARIANT_TRUE;
+  VARIANT by_reference;
+  by_reference.vt = VT_BOOL | VT_BYREF;
+  by_reference.pboolVal = &on;
+  win::ScopedVariant inner = win::ScopedVariant::FromBool(true);
+  VARIANT in_variant;
+  in_variant.vt = VT_VARIANT | VT_BYREF;
+  in_variant.pvarVal = inner.Ptr();
+  for (const VARIANT* value : {&by_reference, &in_variant}) {
+    SCOPED_TRACE(testing::Message() << "type " << value->vt);
+    device_->requested.clear();
+    Assign(*value);
+    EXPECT_EQ(device_->requested, std::vector<int32_t>{1});
+  }
+  // A hostile host's reference to nothing: a coded refusal, not a read through null.
+  VARIANT dangling;
+  dangling.vt = VT_BOOL | VT_BYREF;
+  dangling.pboolVal = nullptr;
+  device_->requested.clear();
+  EXPECT_THROW(Assign(dangling), services::ECodedException);
+  EXPECT_TRUE(device_->requested.empty());
+}
+
 TEST_F(CommonSwitching, SwitchOnRaisesTheDevicesOwnFailure) {
   device_->fail_open = true;
   win::ScopedSafearray args = OneArgument();
