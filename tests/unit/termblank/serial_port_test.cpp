@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 
 #include "tests/support/serial_line.h"
@@ -109,6 +110,10 @@ TEST_F(SerialLineTest, ArrivingBytesComeThroughTheReceiveHandlerUntilClose) {
     received.append(bytes);
     arrived.notify_all();
   });
+  // A request first: under Wine the reader's read keeps waiting once the port has written, and
+  // the answer must still come through.
+  port_.Write("ping");
+  ASSERT_EQ(line_.Receive(4, 3s), "ping");
   const std::string sent = "0123456789\r\n";
   ASSERT_TRUE(line_.Send(sent));
   {
@@ -126,6 +131,26 @@ TEST_F(SerialLineTest, ArrivingBytesComeThroughTheReceiveHandlerUntilClose) {
   Sleep(100);
   std::lock_guard<std::mutex> guard(lock);
   EXPECT_EQ(received.size(), before);
+}
+
+TEST_F(SerialLineTest, AHandlerThatRaisesEndsTheReadingNotTheProcess) {
+  std::atomic<int> calls{0};
+  port_.SetReceiveHandler([&](std::string_view) {
+    ++calls;
+    throw std::runtime_error("handler failed");
+  });
+  ASSERT_TRUE(line_.Send("a"));
+  for (int i = 0; i < 300 && calls == 0; ++i) Sleep(10);
+  ASSERT_EQ(calls.load(), 1);
+  ASSERT_TRUE(line_.Send("b"));
+  Sleep(100);
+  EXPECT_EQ(calls.load(), 1) << "reading goes on after the handler raised";
+  port_.Close();
+  // The next open reads again.
+  port_.Open();
+  ASSERT_TRUE(line_.Send("c"));
+  for (int i = 0; i < 300 && calls == 1; ++i) Sleep(10);
+  EXPECT_EQ(calls.load(), 2);
 }
 
 TEST_F(SerialLineTest, ANewNameWhileOpenReopensThePortUnderIt) {
