@@ -9,27 +9,12 @@
 #include <string>
 
 #include "framework/win/runtime_library.h"
+#include "tests/support/module_image.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
 using termdt930::kTerminalExportCount;
-
-// The names in a module's export directory, read from its image in memory.
-std::set<std::string> ExportedNames(HMODULE module) {
-  auto* base = reinterpret_cast<const BYTE*>(module);
-  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& entry =
-      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-  std::set<std::string> names;
-  if (entry.VirtualAddress == 0) return names;
-  auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + entry.VirtualAddress);
-  auto* name_offsets = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
-  for (DWORD i = 0; i < exports->NumberOfNames; ++i)
-    names.insert(reinterpret_cast<const char*>(base + name_offsets[i]));
-  return names;
-}
 
 std::set<std::string> BindingNames() {
   std::set<std::string> names;
@@ -48,7 +33,7 @@ TEST_F(TerminalLibraryBinding, TableNamesExactlyTheSimulatorsExports) {
   const std::set<std::string> table = BindingNames();
   EXPECT_EQ(table.size(), kTerminalExportCount) << "a name appears twice in the table";
   // Undecorated: "Connect", never "_Connect" or "Connect@0".
-  EXPECT_EQ(ExportedNames(library.Get()), table);
+  EXPECT_EQ(testsupport::ExportedNames(library.Get()), table);
 }
 
 TEST_F(TerminalLibraryBinding, BindsEveryEntryPointBesideTheModule) {
