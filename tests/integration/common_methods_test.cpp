@@ -19,6 +19,7 @@ using testsupport::HostTable;
 using testsupport::HostVariant;
 using testsupport::IntOf;
 using testsupport::TextOf;
+using testsupport::XmlOf;
 
 constexpr wchar_t kUnknownDevice[] = L"{99999999-2222-3333-4444-555555555555}";
 constexpr wchar_t kNoDevices[] = L"<EquList/>";
@@ -29,17 +30,6 @@ std::wstring GuidText(const GUID& id) {
   return text;
 }
 
-// The XML text of a document object the module handed out.
-std::wstring XmlOf(const HostVariant& value) {
-  if (value.Get().vt != VT_DISPATCH || !value.Get().pdispVal) return L"<no object>";
-  VARIANT text;
-  VariantInit(&text);
-  if (FAILED(pluhost::CallByName(value.Get().pdispVal, L"xml", {}, &text)) || text.vt != VT_BSTR)
-    return L"<no xml>";
-  std::wstring out(text.bstrVal, SysStringLen(text.bstrVal));
-  VariantClear(&text);
-  return out;
-}
 
 bool Contains(const std::wstring& text, const std::wstring& part) {
   return text.find(part) != std::wstring::npos;

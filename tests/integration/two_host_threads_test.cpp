@@ -15,19 +15,9 @@ namespace {
 
 using testsupport::HostVariant;
 using testsupport::IntOf;
+using testsupport::XmlOf;
 
 class TwoHostThreads : public testsupport::TermblankSession {};
-
-std::wstring XmlOf(const HostVariant& value) {
-  if (value.Get().vt != VT_DISPATCH || !value.Get().pdispVal) return L"<no object>";
-  VARIANT text;
-  VariantInit(&text);
-  if (FAILED(pluhost::CallByName(value.Get().pdispVal, L"xml", {}, &text)) || text.vt != VT_BSTR)
-    return L"<no xml>";
-  std::wstring out(text.bstrVal, SysStringLen(text.bstrVal));
-  VariantClear(&text);
-  return out;
-}
 
 int Occurrences(const std::wstring& text, const std::wstring& part) {
   int n = 0;

@@ -128,4 +128,16 @@ inline std::wstring TextOf(const HostVariant& value) {
   return text;
 }
 
+// The XML text of a document object the module handed out.
+inline std::wstring XmlOf(const HostVariant& value) {
+  if (value.Get().vt != VT_DISPATCH || !value.Get().pdispVal) return L"<no object>";
+  VARIANT text;
+  VariantInit(&text);
+  if (FAILED(pluhost::CallByName(value.Get().pdispVal, L"xml", {}, &text)) || text.vt != VT_BSTR)
+    return L"<no xml>";
+  std::wstring out(text.bstrVal, SysStringLen(text.bstrVal));
+  VariantClear(&text);
+  return out;
+}
+
 }  // namespace testsupport
