@@ -11,7 +11,8 @@ ControlColours EffectiveColours(const ColourScheme& scheme, std::span<const Cont
     const ControlColours own = at < scheme.controls.size() ? scheme.controls[at] : ControlColours{};
     if (result.background == CLR_INVALID) result.background = own.background;
     if (result.text == CLR_INVALID) result.text = own.text;
-    const ControlSpec* parent = layout[at].parent ? FindControl(layout, layout[at].parent) : nullptr;
+    const ControlSpec* parent =
+        layout[at].parent ? FindControl(layout, layout[at].parent) : nullptr;
     if (!parent || parent >= &layout[at]) break;
     at = static_cast<size_t>(parent - layout.data());
   }

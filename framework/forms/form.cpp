@@ -42,7 +42,8 @@ COLORREF OrSystem(COLORREF colour, int system_index) {
 
 std::wstring WindowText(HWND window) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -50,7 +51,9 @@ std::wstring WindowText(HWND window) {
 
 Form::Form(std::wstring caption, SIZE client, std::span<const ControlSpec> layout,
            int first_focused)
-    : caption_(std::move(caption)), client_(client), layout_(layout),
+    : caption_(std::move(caption)),
+      client_(client),
+      layout_(layout),
       first_focused_(first_focused) {}
 
 int Form::ShowModal() {
@@ -151,7 +154,8 @@ void Form::SetClientSize(SIZE client) {
   // Parents come first in the table, so each child sees its parent's new size.
   std::vector<RECT> placed = placed_;
   for (size_t i = 0; i < layout_.size(); ++i) {
-    const ControlSpec* parent = layout_[i].parent ? FindControl(layout_, layout_[i].parent) : nullptr;
+    const ControlSpec* parent =
+        layout_[i].parent ? FindControl(layout_, layout_[i].parent) : nullptr;
     const size_t p = parent ? static_cast<size_t>(parent - layout_.data()) : 0;
     const SIZE old_area = parent ? SizeOf(placed_[p]) : before;
     const SIZE new_area = parent ? SizeOf(placed[p]) : client;
@@ -188,15 +192,15 @@ void Form::CreateControls() {
     int height = rect.bottom - rect.top;
     if (control.kind == ControlKind::kComboBox)
       height += kDropDownRows * (control.item_height > 0 ? control.item_height : 16);
-    HWND window = CreateWindowExW(
-        ExStyleOf(control.kind), WindowClassOf(control.kind), control.text,
-        StyleOf(control, follows_radio), rect.left, rect.top, rect.right - rect.left, height,
-        Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), win::ThisModule(),
-        nullptr);
+    HWND window = CreateWindowExW(ExStyleOf(control.kind), WindowClassOf(control.kind),
+                                  control.text, StyleOf(control, follows_radio), rect.left,
+                                  rect.top, rect.right - rect.left, height, Handle(),
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
+                                  win::ThisModule(), nullptr);
     if (!window) win::ThrowLastError(L"CreateWindowEx");
     controls_.push_back(window);
-    placed_.push_back({control.x, control.y, control.x + control.width,
-                       control.y + control.height});
+    placed_.push_back(
+        {control.x, control.y, control.x + control.width, control.y + control.height});
     if (font_) SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
     follows_radio = control.kind == ControlKind::kRadioButton;
   }
@@ -204,16 +208,15 @@ void Form::CreateControls() {
   // controls placed on it, or it would paint over them.
   for (size_t i = 0; i < layout_.size(); ++i)
     if (IsContainer(layout_[i].kind))
-      SetWindowPos(controls_[i], HWND_BOTTOM, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      SetWindowPos(controls_[i], HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void Form::AddHints() {
   // The tooltip window is owned by the form and goes with it.
-  HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
-                              win::ThisModule(), nullptr);
+  HWND tips =
+      CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                      WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr, win::ThisModule(), nullptr);
   if (!tips) win::ThrowLastError(L"CreateWindowEx");
   for (size_t i = 0; i < layout_.size(); ++i) {
     if (!layout_[i].hint) continue;
@@ -307,9 +310,9 @@ void Form::OnCommand(int id, int code, HWND control) {
   const int index = IndexOf(control);
   if (index < 0) return;
   const ControlSpec& spec = layout_[static_cast<size_t>(index)];
-  if (code == BN_CLICKED && (spec.kind == ControlKind::kButton ||
-                             spec.kind == ControlKind::kRadioButton ||
-                             spec.kind == ControlKind::kCheckBox)) {
+  if (code == BN_CLICKED &&
+      (spec.kind == ControlKind::kButton || spec.kind == ControlKind::kRadioButton ||
+       spec.kind == ControlKind::kCheckBox)) {
     OnClick(id);
     if (spec.result != kModalNone) EndModal(spec.result);
   } else if ((code == CBN_SELCHANGE && spec.kind == ControlKind::kComboBox) ||
@@ -360,7 +363,8 @@ void Form::DrawComboItemText(const DRAWITEMSTRUCT& item, int indent) {
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
   const bool disabled = !IsWindowEnabled(item.hwndItem);
   HDC dc = item.hDC;
-  FillRect(dc, &item.rcItem, GetSysColorBrush(selected && !disabled ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  FillRect(dc, &item.rcItem,
+           GetSysColorBrush(selected && !disabled ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   if (item.itemID == static_cast<UINT>(-1)) return;
   const LRESULT length = SendMessageW(item.hwndItem, CB_GETLBTEXTLEN, item.itemID, 0);
   if (length < 0) return;

@@ -23,8 +23,7 @@ namespace forms {
 class Form : public win::MessageWindow {
  public:
   // The layout table outlives the form (it is a dialog's constexpr table).
-  Form(std::wstring caption, SIZE client, std::span<const ControlSpec> layout,
-       int first_focused);
+  Form(std::wstring caption, SIZE client, std::span<const ControlSpec> layout, int first_focused);
 
   // Creates the window and its controls, runs OnShow, shows the form modally over the
   // thread's active window and returns the modal result after OnClose. A failure inside a

@@ -44,8 +44,8 @@ int ImageList::AddPattern(std::span<const std::string_view> rows,
       for (const PaletteEntry& entry : palette)
         if (entry.key == rows[y][x]) colour = entry.colour;
       // A 32-bit DIB holds blue, green, red from the low byte up; COLORREF is the reverse.
-      pixels[y * width_ + x] = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) |
-                               GetBValue(colour);
+      pixels[y * width_ + x] =
+          (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
     }
   }
   GdiFlush();

@@ -79,6 +79,8 @@ inline constexpr wchar_t kProbeCaption[] = L"Проба формы";
 inline constexpr SIZE kProbeClient = {328, 262};
 inline constexpr uint8_t kRightBottom = forms::kAnchorRight | forms::kAnchorBottom;
 
+// One entry a control, kept in rows as the form designer lists them.
+// clang-format off
 inline constexpr ControlSpec kProbeLayout[] = {
     {.id = IdOf(Probe::kGroup), .kind = ControlKind::kGroupBox, .text = L" Тип соединения ",
      .x = 8, .y = 11, .width = 313, .height = 117,
@@ -112,6 +114,7 @@ inline constexpr ControlSpec kProbeLayout[] = {
      .y = 229, .width = 80, .height = 25, .anchors = kRightBottom,
      .hint = L"Закрыть без сохранения", .result = forms::kModalCancel},
 };
+// clang-format on
 
 // A serial port plug, 16 × 16: grey body, dark pins, transparent elsewhere.
 inline constexpr std::string_view kPortPicture[] = {
@@ -134,7 +137,9 @@ class ProbeForm : public forms::TfmBaseFormPlu {
  public:
   ProbeForm(ProbeSettings& settings, ProbeOptions options)
       : TfmBaseFormPlu(kProbeCaption, kProbeClient, kProbeLayout, IdOf(Probe::kOk)),
-        settings_(settings), options_(std::move(options)), images_(16, 16) {
+        settings_(settings),
+        options_(std::move(options)),
+        images_(16, 16) {
     images_.AddPattern(kPortPicture, kPortPalette);
   }
 
@@ -144,7 +149,8 @@ class ProbeForm : public forms::TfmBaseFormPlu {
   void OnShow() override {
     HWND ports = Control(Probe::kPorts);
     for (const auto& [text, number] : options_.ports) {
-      const LRESULT at = SendMessageW(ports, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+      const LRESULT at =
+          SendMessageW(ports, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
       SendMessageW(ports, CB_SETITEMDATA, at, number);
     }
     ShowSettings(settings_);
@@ -203,10 +209,12 @@ class ProbeForm : public forms::TfmBaseFormPlu {
     settings.method = IsChecked(Probe::kInfrared) ? 0 : 1;
     const LRESULT at = SendMessageW(Control(Probe::kPorts), CB_GETCURSEL, 0, 0);
     if (at != CB_ERR)
-      settings.port = static_cast<int32_t>(SendMessageW(Control(Probe::kPorts), CB_GETITEMDATA, at, 0));
+      settings.port =
+          static_cast<int32_t>(SendMessageW(Control(Probe::kPorts), CB_GETITEMDATA, at, 0));
     HWND name = Control(Probe::kName);
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(name)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(name, text.data(), static_cast<int>(text.size()))));
+    text.resize(
+        static_cast<size_t>(GetWindowTextW(name, text.data(), static_cast<int>(text.size()))));
     settings.name = text;
     settings.keep_log = IsChecked(Probe::kKeepLog);
     return settings;

@@ -17,8 +17,8 @@ using forms::ControlKind;
 using forms::ControlSpec;
 
 std::wstring Show(const RECT& r) {
-  return std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L" " +
-         std::to_wstring(r.right) + L"," + std::to_wstring(r.bottom);
+  return std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L" " + std::to_wstring(r.right) +
+         L"," + std::to_wstring(r.bottom);
 }
 
 TEST(FormLayout, ProbeTableIsWellFormed) {
@@ -41,10 +41,14 @@ TEST(FormLayout, ProbeTableIsWellFormed) {
 TEST(FormLayout, PositionsAddUpThroughParents) {
   constexpr ControlSpec layout[] = {
       {.id = 1, .kind = ControlKind::kPanel, .x = 10, .y = 20, .width = 200, .height = 100},
-      {.id = 2, .kind = ControlKind::kGroupBox, .x = 5, .y = 6, .width = 150, .height = 80,
+      {.id = 2,
+       .kind = ControlKind::kGroupBox,
+       .x = 5,
+       .y = 6,
+       .width = 150,
+       .height = 80,
        .parent = 1},
-      {.id = 3, .kind = ControlKind::kEdit, .x = 7, .y = 8, .width = 50, .height = 21,
-       .parent = 2},
+      {.id = 3, .kind = ControlKind::kEdit, .x = 7, .y = 8, .width = 50, .height = 21, .parent = 2},
   };
   EXPECT_EQ(Show(ClientRect(layout, layout[2])), Show({22, 34, 72, 55}));
   EXPECT_EQ(Show(ClientRect(probe::kProbeLayout, probe::kProbeLayout[3])),
@@ -64,9 +68,9 @@ TEST(FormLayout, RadioRunsFormOneGroup) {
   using forms::StyleOf;
   const ControlSpec radio = {.kind = ControlKind::kRadioButton};
   const ControlSpec edit = {.kind = ControlKind::kEdit};
-  EXPECT_TRUE(StyleOf(radio, false) & WS_GROUP);   // first of a run
-  EXPECT_FALSE(StyleOf(radio, true) & WS_GROUP);   // the rest of the run
-  EXPECT_TRUE(StyleOf(edit, true) & WS_GROUP);     // the control after a run
+  EXPECT_TRUE(StyleOf(radio, false) & WS_GROUP);  // first of a run
+  EXPECT_FALSE(StyleOf(radio, true) & WS_GROUP);  // the rest of the run
+  EXPECT_TRUE(StyleOf(edit, true) & WS_GROUP);    // the control after a run
   const ControlSpec owner_drawn = {.kind = ControlKind::kComboBox, .item_height = 16};
   const ControlSpec plain = {.kind = ControlKind::kComboBox};
   EXPECT_EQ(StyleOf(owner_drawn, false) & (CBS_OWNERDRAWFIXED | CBS_DROPDOWNLIST),

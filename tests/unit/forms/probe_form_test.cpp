@@ -27,8 +27,8 @@ using testsupport::DriveForm;
 using testsupport::TextOf;
 
 std::wstring Show(const RECT& r) {
-  return std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L" " +
-         std::to_wstring(r.right) + L"," + std::to_wstring(r.bottom);
+  return std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L" " + std::to_wstring(r.right) +
+         L"," + std::to_wstring(r.bottom);
 }
 
 ProbeOptions TwoPorts() {
@@ -256,7 +256,13 @@ TEST(ProbeForm, ColourSettingsReachTheControlsThroughTheColourMessages) {
   } cases[] = {
       {{static_cast<int32_t>(kForm), static_cast<int32_t>(kBody), -1, -1, -1,
         static_cast<int32_t>(kFont)},
-       kForm, kFont, kBody, kBody, kFont, kBody, kFont},
+       kForm,
+       kFont,
+       kBody,
+       kBody,
+       kFont,
+       kBody,
+       kFont},
       // -1 everywhere: the system's face colour, and the text colour is not touched.
       {{}, face, kMark, face, face, kMark, face, kMark},
   };
