@@ -264,9 +264,21 @@ LRESULT Form::Message(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_ERASEBKGND: {
       // The own window class gets no WM_CTLCOLORDLG; the form paints its background here.
+      const auto dc = reinterpret_cast<HDC>(wparam);
       RECT client;
       GetClientRect(Handle(), &client);
-      FillRect(reinterpret_cast<HDC>(wparam), &client, BrushFor(FormBackground()));
+      FillRect(dc, &client, BrushFor(FormBackground()));
+      // A group box paints only its frame and caption; the colour of its whole area is the
+      // form's to paint beneath it.
+      for (size_t i = 0; i < controls_.size(); ++i) {
+        if (layout_[i].kind != ControlKind::kGroupBox) continue;
+        const COLORREF colour = EffectiveColours(scheme_, layout_, i).background;
+        if (colour == CLR_INVALID) continue;
+        RECT area;
+        GetWindowRect(controls_[i], &area);
+        MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&area), 2);
+        FillRect(dc, &area, BrushFor(colour));
+      }
       return 1;
     }
     case WM_CTLCOLORSTATIC:

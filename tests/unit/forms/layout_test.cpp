@@ -26,7 +26,9 @@ TEST(FormLayout, ProbeTableIsWellFormed) {
   for (const ControlSpec& c : probe::kProbeLayout) {
     SCOPED_TRACE(c.id);
     EXPECT_TRUE(ids.insert(c.id).second) << "duplicate id";
-    if (c.parent) EXPECT_TRUE(ids.count(c.parent)) << "parent not listed before its child";
+    if (c.parent) {
+      EXPECT_TRUE(ids.count(c.parent)) << "parent not listed before its child";
+    }
     // Everything lies in the client area (the bevel's last pixel column may pass it by one,
     // as the designer's table has it).
     const RECT r = ClientRect(probe::kProbeLayout, c);
@@ -34,7 +36,9 @@ TEST(FormLayout, ProbeTableIsWellFormed) {
     EXPECT_GE(r.top, 0) << Show(r);
     EXPECT_LE(r.right, probe::kProbeClient.cx + 1) << Show(r);
     EXPECT_LE(r.bottom, probe::kProbeClient.cy) << Show(r);
-    if (c.kind == ControlKind::kComboBox) EXPECT_GT(c.item_height, 0);
+    if (c.kind == ControlKind::kComboBox) {
+      EXPECT_GT(c.item_height, 0);
+    }
   }
 }
 

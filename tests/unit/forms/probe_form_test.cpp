@@ -228,20 +228,22 @@ ColoursSeen AskColours(HWND form, HWND control) {
   return seen;
 }
 
-// The form's background as its erase handler paints it, read from a bitmap.
-COLORREF ErasedBackground(HWND form) {
+// The form's background as its erase handler paints it, read from a bitmap at two points: on
+// the form itself and inside the group box, where no control covers it.
+std::pair<COLORREF, COLORREF> ErasedBackground(HWND form) {
   BITMAPINFO bi = {};
-  bi.bmiHeader = {sizeof(bi.bmiHeader), 4, 4, 1, 32, BI_RGB};
+  bi.bmiHeader = {
+      sizeof(bi.bmiHeader), probe::kProbeClient.cx, probe::kProbeClient.cy, 1, 32, BI_RGB};
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, bitmap);
   SendMessageW(form, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-  const COLORREF pixel = GetPixel(dc, 1, 1);
+  const std::pair<COLORREF, COLORREF> pixels = {GetPixel(dc, 1, 1), GetPixel(dc, 12, 120)};
   SelectObject(dc, old);
   DeleteDC(dc);
   DeleteObject(bitmap);
-  return pixel;
+  return pixels;
 }
 
 TEST(ProbeForm, ColourSettingsReachTheControlsThroughTheColourMessages) {
@@ -272,7 +274,7 @@ TEST(ProbeForm, ColourSettingsReachTheControlsThroughTheColourMessages) {
     config::ModuleColourSettings() = c.settings;
     ProbeSettings settings;
     ProbeForm form(settings, TwoPorts());
-    COLORREF erased = 0;
+    std::pair<COLORREF, COLORREF> erased;
     ColoursSeen label, group, radio;
     DriveForm(
         kProbeCaption, [&] { form.ShowModal(); },
@@ -283,7 +285,8 @@ TEST(ProbeForm, ColourSettingsReachTheControlsThroughTheColourMessages) {
           group = AskColours(w, Item(w, Probe::kGroup));
           radio = AskColours(w, Item(w, Probe::kInfrared));
         });
-    EXPECT_EQ(erased, c.form);
+    EXPECT_EQ(erased.first, c.form);
+    EXPECT_EQ(erased.second, c.group_back);
     EXPECT_EQ(label.text, c.label_text);
     EXPECT_EQ(label.background, c.label_back);  // the label lies on the panel
     EXPECT_EQ(label.brush, c.label_back);
