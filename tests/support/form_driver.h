@@ -12,11 +12,32 @@
 
 namespace testsupport {
 
-// Waits up to `timeout_ms` for a visible top-level window with the caption.
+struct CaptionSearch {
+  const wchar_t* caption;
+  HWND found;
+};
+inline BOOL CALLBACK FindOwnWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<CaptionSearch*>(data);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t text[256] = {};
+  GetWindowTextW(window, text, 256);
+  if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
+      std::wstring(text) == search->caption) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Waits up to `timeout_ms` for a visible top-level window of this process with the caption.
+// Test programs run side by side on one Wine desktop, and FindWindow would also see the same
+// form shown by another program.
 inline HWND WaitForWindow(const wchar_t* caption, DWORD timeout_ms = 5000) {
   for (DWORD waited = 0; waited < timeout_ms; waited += 10) {
-    HWND window = FindWindowW(nullptr, caption);
-    if (window && IsWindowVisible(window)) return window;
+    CaptionSearch search = {caption, nullptr};
+    EnumWindows(&FindOwnWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
     Sleep(10);
   }
   return nullptr;

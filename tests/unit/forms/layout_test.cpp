@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "framework/errors/exceptions.h"
+#include "framework/forms/image_list.h"
 #include "framework/forms/layout.h"
 #include "support/probe_form.h"
 
@@ -128,6 +130,24 @@ TEST(FormSettings, LoadAndStoreByTable) {
     EXPECT_EQ(again.name, got.name);
     EXPECT_EQ(again.keep_log, got.keep_log);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormImageList, PicturesOfTheListSizeOnly) {
+  forms::ImageList images(16, 16);
+  EXPECT_EQ(images.AddPattern(probe::kPortPicture, probe::kPortPalette), 0);
+  EXPECT_EQ(images.Count(), 1);
+  // A row too short, or a row missing, is refused instead of read past its end.
+  std::string_view short_rows[16];
+  std::copy(std::begin(probe::kPortPicture), std::end(probe::kPortPicture), short_rows);
+  short_rows[5] = "....";
+  EXPECT_THROW(images.AddPattern(short_rows, probe::kPortPalette), errors::ECodedException);
+  EXPECT_THROW(images.AddPattern(std::span(probe::kPortPicture).first(15), probe::kPortPalette),
+               errors::ECodedException);
+  EXPECT_EQ(images.Count(), 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,6 +81,7 @@ struct LayoutSeen {
   HWND focused = nullptr;
   HWND ok = nullptr;
   LRESULT tools = 0;
+  HWND form = nullptr;
 };
 
 TEST(ProbeForm, ShowsTheTableAndStoresTheControlsOnOk) {
@@ -91,6 +93,7 @@ TEST(ProbeForm, ShowsTheTableAndStoresTheControlsOnOk) {
       kProbeCaption, [&] { result = form.ShowModal(); },
       [&](HWND w) {
         if (!w) return;
+        seen.form = w;
         seen.client = testsupport::ClientSizeOf(w);
         RECT frame;
         GetWindowRect(w, &frame);
@@ -155,7 +158,7 @@ TEST(ProbeForm, ShowsTheTableAndStoresTheControlsOnOk) {
   EXPECT_EQ(settings.port, 3);
   EXPECT_EQ(settings.name, L"Склад 2");
   EXPECT_TRUE(settings.keep_log);
-  EXPECT_EQ(FindWindowW(nullptr, kProbeCaption), nullptr);
+  EXPECT_FALSE(IsWindow(seen.form));
 }
 
 // A click whose handler opens a message box is posted: a sent one would not return until the
@@ -306,6 +309,7 @@ TEST(ProbeForm, AFailureInAHandlerEndsTheRunAndReachesTheCallerAfterwards) {
   int code = 0;
   std::wstring message;
   bool window_gone = false;
+  std::atomic<HWND> shown = nullptr;
   DriveForm(
       kProbeCaption,
       [&] {
@@ -314,10 +318,11 @@ TEST(ProbeForm, AFailureInAHandlerEndsTheRunAndReachesTheCallerAfterwards) {
         } catch (const errors::ECodedException& e) {
           code = e.Code();
           message = e.Message();
-          window_gone = FindWindowW(nullptr, kProbeCaption) == nullptr;
+          window_gone = !IsWindow(shown.load());
         }
       },
       [&](HWND w) {
+        shown = w;
         if (w) PostMessageW(Item(w, Probe::kTest), BM_CLICK, 0, 0);
         for (int i = 0; i < 500 && w && IsWindow(w); ++i) Sleep(10);
       });
