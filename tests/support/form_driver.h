@@ -61,13 +61,13 @@ inline BOOL CALLBACK FindMessageBox(HWND window, LPARAM data) {
 
 // The visible message box ("#32770") that the window owns, waited for as above.
 inline HWND WaitForMessageBox(HWND owner, DWORD timeout_ms = 5000) {
-  for (DWORD waited = 0; waited < timeout_ms; waited += 10) {
+  for (DWORD waited = 0;; waited += 10) {
     MessageBoxSearch search = {owner, nullptr};
     EnumWindows(&FindMessageBox, reinterpret_cast<LPARAM>(&search));
     if (search.found) return search.found;
+    if (waited >= timeout_ms) return nullptr;
     Sleep(10);
   }
-  return nullptr;
 }
 
 inline std::wstring TextOf(HWND window) {
@@ -91,12 +91,16 @@ inline SIZE ClientSizeOf(HWND window) {
 }
 
 // Runs `drive` on a second thread with the form's window (null if it never showed) while
-// `show` runs the modal form here; if the driver leaves the form open, it is cancelled.
+// `show` runs the modal form here; if the driver leaves the form (or a box of it) open, it is
+// closed and the form cancelled.
 inline void DriveForm(const wchar_t* caption, const std::function<void()>& show,
                       const std::function<void(HWND)>& drive) {
   std::thread driver([&] {
     HWND form = WaitForWindow(caption);
     drive(form);
+    // A box left open would keep the form's run waiting behind it for ever.
+    if (HWND box = form && IsWindow(form) ? WaitForMessageBox(form, 0) : nullptr)
+      SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
     if (form && IsWindow(form)) PostMessageW(form, WM_CLOSE, 0, 0);
   });
   show();
