@@ -45,6 +45,7 @@ inner() {
     touch "$close"
     wait "$pid"
     rm -f "$rect" "$close"
+    [ -s "$out/$dialog.log" ] || rm -f "$out/$dialog.log"
     echo "screenshots: $out/$dialog.png"
   done
   wineserver -k || true

@@ -8,11 +8,13 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
 
 #include "framework/config/documents.h"
+#include "framework/win/whole_file.h"
 #include "support/form_driver.h"
 #include "support/probe_form.h"
 
@@ -47,13 +49,6 @@ const Dialog kDialogs[] = {
     {L"probe-coloured", probe::kProbeCaption, &ShowProbeColoured},
 };
 
-bool WriteText(const std::wstring& path, const std::string& text) {
-  FILE* file = _wfopen(path.c_str(), L"wb");
-  if (!file) return false;
-  const bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
-  return fclose(file) == 0 && written;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -79,10 +74,11 @@ int wmain(int argc, wchar_t** argv) {
     char geometry[64];
     snprintf(geometry, sizeof(geometry), "%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top,
              r.left, r.top);
-    shown = WriteText(rect_file, geometry);
-    for (int i = 0; i < 600 && GetFileAttributesW(close_file.c_str()) == INVALID_FILE_ATTRIBUTES;
-         ++i)
-      Sleep(100);
+    // Atomically: the script polls for the file and must never read half of it. A failed write
+    // ends the program, and the script reports that the dialog did not show.
+    win::WriteFileAtomically(rect_file, geometry, strlen(geometry));
+    shown = true;
+    for (int i = 0; i < 600 && !win::IsExistingFile(close_file); ++i) Sleep(100);
   });
   return shown ? 0 : 1;
 }
