@@ -3,11 +3,13 @@
 # of its own (a real graphics driver, Wine's fonts, frames drawn by Wine) and saved as a PNG
 # cropped to its window in build/screenshots/.
 #
-#   bash scripts/screenshots.sh [dialog...]      (default: every dialog dialogshot knows)
+#   bash scripts/screenshots.sh [dialog...]      (default: the dialogs named below)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${PLU_BUILD_DIR:-$here/build}
 out=$build/screenshots
+# The names of dialogshot's table (tests/dialogshot/dialogshot.cpp), pictured by default.
+default_dialogs=(probe probe-coloured)
 export WINEPREFIX=$build/wineprefix-shots WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=ru_RU.UTF-8
 
@@ -59,7 +61,7 @@ fi
 PLU_SCREENSHOTS=1 "$here/scripts/bootstrap.sh"
 cmake --build "$build" --target dialogshot >/dev/null
 dialogs=("$@")
-[ ${#dialogs[@]} -gt 0 ] || dialogs=(probe probe-coloured)
+[ ${#dialogs[@]} -gt 0 ] || dialogs=("${default_dialogs[@]}")
 mkdir -p "$out"
 xvfb-run -a -s "-screen 0 1024x768x24" bash "$here/scripts/screenshots.sh" --inside-display \
   "${dialogs[@]}"
