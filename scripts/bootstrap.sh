@@ -7,6 +7,9 @@ build=${PLU_BUILD_DIR:-$here/build}
 
 packages=(g++-mingw-w64-i686 mingw-w64-tools libz-mingw-w64-dev wine wine32:i386 libwine-dev
           xvfb xauth cmake make locales)
+# The pictures of the dialogs (scripts/screenshots.sh) also need the screenshot tool and Wine's
+# own fonts; the tests need neither.
+if [ -n "${PLU_SCREENSHOTS:-}" ]; then packages+=(imagemagick fonts-wine); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -24,11 +24,11 @@ void WindowClass::RemoveWindow() {
 }
 
 void MessageWindow::Create(WindowClass& window_class, DWORD style, HWND parent,
-                           const wchar_t* caption) {
+                           const wchar_t* caption, DWORD ex_style) {
   window_class.Register(&MessageWindow::Procedure);
   // The object travels in the creation parameters; the procedure binds it at WM_NCCREATE.
-  HWND window = CreateWindowExW(0, window_class.Name(), caption, style, 0, 0, 0, 0, parent, nullptr,
-                                ThisModule(), this);
+  HWND window = CreateWindowExW(ex_style, window_class.Name(), caption, style, 0, 0, 0, 0, parent,
+                                nullptr, ThisModule(), this);
   if (!window) ThrowLastError(L"CreateWindowEx");
   window_ = window;
   class_ = &window_class;

@@ -46,7 +46,7 @@ class MessageWindow {
   // Registers the class when needed and creates the window bound to this object (raises
   // 20000 naming CreateWindowEx when the system refuses).
   void Create(WindowClass& window_class, DWORD style, HWND parent = nullptr,
-              const wchar_t* caption = L"");
+              const wchar_t* caption = L"", DWORD ex_style = 0);
   // Unbinds and destroys the window; nothing of this object is called from then on.
   void Destroy() noexcept;
 

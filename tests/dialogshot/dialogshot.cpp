@@ -1,0 +1,84 @@
+// Shows one of the plug-ins' dialogs for a picture: once the dialog has painted, writes its
+// window rectangle (as "WxH+X+Y", the geometry an X screenshot tool crops by) into a file,
+// then waits for a second file to appear and closes the dialog.
+//
+//   dialogshot <dialog> <rectangle file> <close file>
+//
+// Dialogs are listed by name below; a new dialog is one more entry.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "framework/config/documents.h"
+#include "framework/win/whole_file.h"
+#include "support/form_driver.h"
+#include "support/probe_form.h"
+
+namespace {
+
+struct Dialog {
+  const wchar_t* name;
+  const wchar_t* caption;
+  std::function<void()> show;
+};
+
+void ShowProbe() {
+  probe::ProbeSettings settings = {1, 3, L"Склад 1", true};
+  probe::ProbeOptions options;
+  options.ports = {{L"Последовательный порт (COM1)", 1},
+                   {L"Стандартный последовательный порт по соединению Bluetooth (COM3)", 3}};
+  probe::ProbeForm form(settings, options);
+  form.ShowModal();
+}
+
+// The same form in a colour scheme of the host, to see which colours reach which controls.
+void ShowProbeColoured() {
+  config::ColourSettings& colours = config::ModuleColourSettings();
+  colours.ColorForm = static_cast<int32_t>(RGB(214, 228, 242));
+  colours.ColorBody = static_cast<int32_t>(RGB(250, 244, 214));
+  colours.ColorFont = static_cast<int32_t>(RGB(128, 0, 0));
+  ShowProbe();
+}
+
+const Dialog kDialogs[] = {
+    {L"probe", probe::kProbeCaption, &ShowProbe},
+    {L"probe-coloured", probe::kProbeCaption, &ShowProbeColoured},
+};
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 4) {
+    fwprintf(stderr, L"usage: dialogshot <dialog> <rectangle file> <close file>\n");
+    return 2;
+  }
+  const Dialog* dialog = nullptr;
+  for (const Dialog& d : kDialogs)
+    if (std::wstring(argv[1]) == d.name) dialog = &d;
+  if (!dialog) {
+    fwprintf(stderr, L"dialogshot: unknown dialog\n");
+    return 2;
+  }
+  const std::wstring rect_file = argv[2];
+  const std::wstring close_file = argv[3];
+  bool shown = false;
+  testsupport::DriveForm(dialog->caption, dialog->show, [&](HWND form) {
+    if (!form) return;
+    Sleep(1000);  // the first paint, the tooltips settled
+    RECT r;
+    GetWindowRect(form, &r);
+    char geometry[64];
+    snprintf(geometry, sizeof(geometry), "%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top,
+             r.left, r.top);
+    // Atomically: the script polls for the file and must never read half of it. A failed write
+    // ends the program, and the script reports that the dialog did not show.
+    win::WriteFileAtomically(rect_file, geometry, strlen(geometry));
+    shown = true;
+    for (int i = 0; i < 600 && !win::IsExistingFile(close_file); ++i) Sleep(100);
+  });
+  return shown ? 0 : 1;
+}
