@@ -76,8 +76,7 @@ CasioConnection ChosenConnection(const CasioConnection& stored, bool infrared,
 }
 
 TfmCasioDT930Settings::TfmCasioDT930Settings(TManagerCasio_DT900& device)
-    : TfmBaseFormPlu(kCasioSettingsCaption, kCasioSettingsClient, kLayout,
-                     IdOf(Id::kBtnOk)),
+    : TfmBaseFormPlu(kCasioSettingsCaption, kCasioSettingsClient, kLayout, IdOf(Id::kBtnOk)),
       device_(device),
       ports_(ports::GetPortList(static_cast<int>(ports::PortKind::kSerial), false, false)),
       images_(16, 16) {

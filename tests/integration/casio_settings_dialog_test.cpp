@@ -40,8 +40,8 @@ bool Checked(HWND form, CasioSettingsControl id) {
 
 void Select(HWND form, const wchar_t* entry) {
   HWND combo = Item(form, CasioSettingsControl::kCbPortNumber);
-  const LRESULT at =
-      SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(entry));
+  const LRESULT at = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                  reinterpret_cast<LPARAM>(entry));
   SendMessageW(combo, CB_SETCURSEL, at, 0);
 }
 
@@ -100,12 +100,12 @@ class CasioSettingsDialog : public testsupport::TermblankSession {
 
   // A Casio device with the two connection parameters, made current.
   void AddCasio(int method, int port) {
-    const std::wstring document =
-        L"<Устройство Код=\"" + std::wstring(testsupport::kFirstDevice) +
-        L"\" Наименование=\"Склад\"><Параметры>"
-        L"<Параметр Идентификатор=\"СпособСвязи\" Значение=\"" + std::to_wstring(method) +
-        L"\"/><Параметр Идентификатор=\"НомерПорта\" Значение=\"" + std::to_wstring(port) +
-        L"\"/></Параметры></Устройство>";
+    const std::wstring document = L"<Устройство Код=\"" + std::wstring(testsupport::kFirstDevice) +
+                                  L"\" Наименование=\"Склад\"><Параметры>"
+                                  L"<Параметр Идентификатор=\"СпособСвязи\" Значение=\"" +
+                                  std::to_wstring(method) +
+                                  L"\"/><Параметр Идентификатор=\"НомерПорта\" Значение=\"" +
+                                  std::to_wstring(port) + L"\"/></Параметры></Устройство>";
     ASSERT_FALSE(Call(L"ДобавитьУстройство", {HostVariant::Text(document)}).failed);
     ASSERT_FALSE(Set(L"НомерУстройства", HostVariant::Int(1)).failed);
   }
@@ -117,7 +117,7 @@ class CasioSettingsDialog : public testsupport::TermblankSession {
         kCasioSettingsCaption,
         [&] {
           outcome = Call(L"ИзменитьУстройствоРасш", {HostVariant::Text(testsupport::kFirstDevice),
-                                                      HostVariant::Text(L"<EquList/>")});
+                                                     HostVariant::Text(L"<EquList/>")});
         },
         [&](HWND form) {
           if (form) drive(form);
@@ -179,7 +179,8 @@ TEST_F(CasioSettingsDialog, OpensOnTheStoredPortAndOkStoresTheChoice) {
   EXPECT_TRUE(seen.ok_focused);
   EXPECT_FALSE(seen.combo_enabled_after_irda);
 
-  EXPECT_FALSE(outcome.failed) << outcome.code << " " << testing::PrintToString(outcome.description);
+  EXPECT_FALSE(outcome.failed) << outcome.code << " "
+                               << testing::PrintToString(outcome.description);
   EXPECT_EQ(ModeWhenSwitchedOn(), (std::vector<std::string>{"SetPortMode(1)", "SetPortNum(1, 5)"}));
 }
 
@@ -189,10 +190,9 @@ TEST_F(CasioSettingsDialog, CancelAfterATestThatConnectsRestoresBothParameters) 
   TestSeen test;
   CallOutcome outcome = ShowSettings([&](HWND form) {
     // Port 0 is no port present: nothing is selected.
-    stored_port_selected = testsupport::TextOf(Item(form, CasioSettingsControl::kCbPortNumber))
-                                   .empty()
-                               ? "none"
-                               : "some";
+    stored_port_selected =
+        testsupport::TextOf(Item(form, CasioSettingsControl::kCbPortNumber)).empty() ? "none"
+                                                                                     : "some";
     Click(form, CasioSettingsControl::kRbCom);
     Select(form, kCom5);
     test = TestConnection(form);
@@ -236,7 +236,8 @@ TEST_F(CasioSettingsDialog, ADeviceThatIsOnKeepsItsLibraryAndTakesTheNewModeAfte
       {HostVariant::Object(pluhost::MakeHostTable({{HostVariant::Object(pluhost::MakeHostTable(
           {{HostVariant::Int(1), HostVariant::Text(L"4600000000017"), HostVariant::Text(L"Молоко"),
             HostVariant::Text(L""), HostVariant::Int(10), HostVariant::Int(0)}}))}}))});
-  EXPECT_FALSE(written.failed) << written.code << " " << testing::PrintToString(written.description);
+  EXPECT_FALSE(written.failed) << written.code << " "
+                               << testing::PrintToString(written.description);
   std::vector<std::string> names = terminal_->CallNames();
   ASSERT_GE(names.size(), 3u);
   EXPECT_EQ(names[0], "SetSafeMode");
