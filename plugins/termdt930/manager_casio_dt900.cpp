@@ -8,6 +8,7 @@
 #include "framework/config/utilities.h"
 #include "framework/win/text.h"
 #include "framework/win/whole_file.h"
+#include "plugins/termdt930/settings_dialog.h"
 #include "plugins/termdt930/terminal_exchange.h"
 #include "plugins/termdt930/terminal_library.h"
 
@@ -81,8 +82,14 @@ bool TManagerCasio_DT900::Open() {
 }
 
 bool TManagerCasio_DT900::Close() {
-  library_.Reset();
+  if (!SwitchedOn) library_.Reset();
+  if (port_configured_for == this) port_configured_for = nullptr;
   return true;
+}
+
+int32_t TManagerCasio_DT900::ShowSettings() {
+  TfmCasioDT930Settings dialog(*this);
+  return dialog.ShowModal() == forms::kModalOk ? 0 : -1;
 }
 
 void TManagerCasio_DT900::ErrorText(int32_t code, std::wstring& text) {

@@ -48,15 +48,17 @@ class TManagerCasio_DT900 : public devices::TDeviceItem {
   std::wstring LastExceptionText;  // the message that ended the last file write (code 9)
   bool Connected = false;          // true only inside an exchange
 
-  // The settings dialog is not part of the module yet: until it is, the settings count as
-  // confirmed without a dialog, as for the empty terminal.
-  int32_t ShowSettings() override { return 0; }
+  // The settings dialog, modally: 0 when it closed with "OK", -1 otherwise.
+  int32_t ShowSettings() override;
   void BeforeSettingsDialog() override { TDeviceItem::BeforeSettingsDialog(); }
   int32_t IsSwitchedOn() override { return SwitchedOn ? 1 : 0; }
   // On: a share of the library and the connection mode set. While an exchange runs anywhere in
   // the module, nothing changes and the last result becomes the busy code.
   void SetState(int32_t state) override;
   bool Open() override;
+  // Leaves the library unless the device is on: the settings dialog's test closes a device that
+  // the host switched on, which keeps its binding. Either way the next exchange sets the
+  // connection mode from the parameters again, which the dialog may have changed.
   bool Close() override;
   // 9 gives LastExceptionText; every other code the list's text.
   void ErrorText(int32_t code, std::wstring& text) override;

@@ -14,7 +14,9 @@ bool running = false;
 
 TerminalExchange::TerminalExchange(devices::TDeviceItem& device) {
   if (running) return;
-  // The device is on, so it holds a share and the library is bound: joining cannot fail.
+  // An exchange's device is on, so it holds a share and joining cannot fail. The settings
+  // dialog's test may run for a device that is off: there a failed join (no library) leaves
+  // the device's own Open to report it.
   library_.Acquire();
   running = true;
   device_ = &device;

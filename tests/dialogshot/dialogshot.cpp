@@ -10,13 +10,19 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "framework/config/documents.h"
+#include "framework/devices/device_item.h"
+#include "framework/devices/devices_list.h"
 #include "framework/win/whole_file.h"
+#include "plugins/termdt930/manager_casio_dt900.h"
+#include "plugins/termdt930/settings_dialog.h"
 #include "support/form_driver.h"
 #include "support/probe_form.h"
+#include "support/test_ports.h"
 
 namespace {
 
@@ -44,9 +50,28 @@ void ShowProbeColoured() {
   ShowProbe();
 }
 
+// The Casio terminal's settings for a device on COM3, with two serial ports registered in the
+// picture's own prefix (registered once; the prefix keeps them).
+void ShowCasioSettings() {
+  if (testsupport::RegisteredDeviceCount("SHOTPORTS") == 0) {
+    for (const wchar_t* name :
+         {L"Последовательный порт (COM1)",
+          L"Стандартный последовательный порт по соединению Bluetooth (COM3)"}) {
+      testsupport::RegisterPort({"SHOTPORTS", name, nullptr, &testsupport::kSerialPortInterface});
+    }
+  }
+  std::unique_ptr<devices::TDevicesList> list = termdt930::NewCasioList();
+  auto& device = static_cast<termdt930::TManagerCasio_DT900&>(*list->AddNew());
+  device.SetPropertyInteger(L"СпособСвязи", 1);
+  device.SetPropertyInteger(L"НомерПорта", 3);
+  termdt930::TfmCasioDT930Settings dialog(device);
+  dialog.ShowModal();
+}
+
 const Dialog kDialogs[] = {
     {L"probe", probe::kProbeCaption, &ShowProbe},
     {L"probe-coloured", probe::kProbeCaption, &ShowProbeColoured},
+    {L"casio-settings", termdt930::kCasioSettingsCaption, &ShowCasioSettings},
 };
 
 }  // namespace
