@@ -47,7 +47,7 @@ constexpr Field PositionField(const wchar_t* name, int32_t TComPortSennings::*me
   return {name, Kind::kPosition, nullptr, member, nullptr, table, slot};
 }
 
-// In the order they are read: a later setting may rely on an earlier one.
+// Every setting the device keeps as a parameter, in the order they are read.
 constexpr Field kFields[] = {
     TextField(L"ComName", &TComPortSennings::ComName),
     PositionField(L"ComNumber", &TComPortSennings::ComNumber, kPortCodes, 0),
