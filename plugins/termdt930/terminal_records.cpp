@@ -33,11 +33,15 @@ win::ScopedVariant Converted(int32_t row, int column, const VARIANT& cell, VARTY
   return out;
 }
 
+// Cells that already hold the wanted type are read as they are: converting a value to its own
+// type gives the value back, and a goods table holds mostly such cells.
 int32_t IntegerCell(int32_t row, int column, const VARIANT& cell) {
+  if (cell.vt == VT_I4) return cell.lVal;
   return Converted(row, column, cell, VT_I4, L"целым числом").Get().lVal;
 }
 
 std::wstring TextCell(int32_t row, int column, const VARIANT& cell) {
+  if (cell.vt == VT_BSTR) return win::BstrText(cell.bstrVal);
   win::ScopedVariant text = Converted(row, column, cell, VT_BSTR, L"строкой");
   return win::BstrText(text.Get().bstrVal);
 }
