@@ -52,7 +52,7 @@ HostVariant DeviceDocument() {
 }
 
 // Runs `step` `total` times in a fresh session and prints the private bytes after the first
-// 1,000 and after the last.
+// 1,000, halfway and after the last.
 void Report(const char* name, int total, const std::function<void(pluhost::Session&)>& step) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   std::wstring error;
@@ -62,17 +62,20 @@ void Report(const char* name, int total, const std::function<void(pluhost::Sessi
     std::printf("%s: termblank.plu did not load\n", name);
     return;
   }
-  double after_first = 0, at_end = 0;
+  double after_first = 0, halfway = 0, at_end = 0;
   {
     pluhost::Session session(*lib);
     for (int i = 1; i <= total; ++i) {
       step(session);
       if (i == 1000) after_first = PrivateKb();
+      if (i == total / 2) halfway = PrivateKb();
     }
     at_end = PrivateKb();
   }
-  std::printf("%s: private bytes after 1,000: %.0f KB, after %d: %.0f KB, growth %+.0f KB\n",
-              name, after_first, total, at_end, at_end - after_first);
+  // The halfway figure tells steady growth (a leak) from a step that stays.
+  std::printf("%s: private bytes after 1,000: %.0f KB, after %d: %.0f KB, after %d: %.0f KB, "
+              "growth %+.0f KB\n",
+              name, after_first, total / 2, halfway, total, at_end, at_end - after_first);
   std::fflush(stdout);
 }
 
