@@ -1,29 +1,24 @@
 // The storage file's payload checksum.
 #include "framework/automation/checksum.h"
 
-#include <array>
+#include <zlib.h>
+
+#include <algorithm>
 
 namespace automation {
-namespace {
 
-constexpr std::array<uint32_t, 256> MakeTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-
-constexpr std::array<uint32_t, 256> kTable = MakeTable();
-
-}  // namespace
-
+// zlib's CRC-32 runs the same reflected table, several bytes a step, but inverts its register
+// on the way in and on the way out: crc32(~r, bytes) is ~(the register r carried over the
+// bytes). Inverting both sides carries this checksum's plain register instead.
 uint32_t StorageChecksum(const void* data, size_t size) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
+  const auto* bytes = static_cast<const Bytef*>(data);
   uint32_t crc = 0;
-  for (size_t i = 0; i < size; ++i) crc = (crc >> 8) ^ kTable[(crc ^ bytes[i]) & 0xFF];
+  while (size > 0) {
+    const uInt chunk = static_cast<uInt>(std::min<size_t>(size, 0x40000000));
+    crc = ~static_cast<uint32_t>(crc32(static_cast<uLong>(~crc), bytes, chunk));
+    bytes += chunk;
+    size -= chunk;
+  }
   return crc;
 }
 

@@ -25,7 +25,22 @@ win::ScopedVariant Converted(const VARIANT& value, VARTYPE type) {
   return out;
 }
 
-LONG IntOf(const VARIANT& value) { return Converted(value, VT_I4).Get().lVal; }
+LONG IntOf(const VARIANT& value) {
+  if (value.vt == VT_I4) return value.lVal;  // nothing to convert
+  return Converted(value, VT_I4).Get().lVal;
+}
+
+// An argument of the dispatch record read where it lies, as GetArg reads it (through a
+// by-reference variant; one without a target reads as Empty) but without GetArg's copy: a
+// cell takes its own copy of the value anyway. Null when the record has no such argument.
+const VARIANT* ArgInPlace(const TCallArgs& args, int index) {
+  static const VARIANT kEmpty = {};
+  const int count = TBaseAutoObject::ArgCount(args.Params);
+  if (index < 0 || index >= count) return nullptr;
+  const VARIANT& arg = args.Params->rgvarg[count - 1 - index];
+  if (arg.vt == (VT_VARIANT | VT_BYREF) && !arg.pvarVal) return &kEmpty;
+  return &win::Unwrapped(arg);
+}
 
 std::wstring TextOf(const VARIANT& value) {
   return win::BstrText(Converted(value, VT_BSTR).Get().bstrVal);
@@ -286,11 +301,23 @@ void TSafeArray::RegisterMembers() {
   AddMethod(L"SetBounds", 2, [this, arg](const TCallArgs& a, VARIANT&) {
     DoSetBounds(IntOf(arg(a, 0).Get()), IntOf(arg(a, 1).Get()));
   });
-  AddMethod(L"GetValue", 2, [this, arg](const TCallArgs& a, VARIANT& result) {
-    result = DoGetValue(IntOf(arg(a, 0).Get()), IntOf(arg(a, 1).Get())).Release();
+  // The cell members run for every cell of a table filled or read by name: their arguments
+  // are read in place. A missing one is left to GetArg, which raises.
+  auto int_arg = [arg](const TCallArgs& a, int i) {
+    const VARIANT* value = ArgInPlace(a, i);
+    return value ? IntOf(*value) : IntOf(arg(a, i).Get());
+  };
+  AddMethod(L"GetValue", 2, [this, int_arg](const TCallArgs& a, VARIANT& result) {
+    result = DoGetValue(int_arg(a, 0), int_arg(a, 1)).Release();
   });
-  AddMethod(L"SetValue", 3, [this, arg](const TCallArgs& a, VARIANT&) {
-    DoSetValue(IntOf(arg(a, 0).Get()), IntOf(arg(a, 1).Get()), arg(a, 2).Get());
+  AddMethod(L"SetValue", 3, [this, arg, int_arg](const TCallArgs& a, VARIANT&) {
+    const LONG row = int_arg(a, 0), column = int_arg(a, 1);
+    const VARIANT* value = ArgInPlace(a, 2);
+    if (value) {
+      DoSetValue(row, column, *value);
+    } else {
+      DoSetValue(row, column, arg(a, 2).Get());
+    }
   });
   AddMethod(L"Empty", 0, [this](const TCallArgs&, VARIANT& result) {
     result = win::ScopedVariant::FromInt(Empty() ? 1 : 0).Release();

@@ -5,12 +5,10 @@
 
 #include <cstddef>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/automation/checksum.h"
-#include "framework/automation/table_link.h"
 #include "framework/automation/value_encoding.h"
 #include "framework/services/exceptions.h"
 #include "framework/win/hresult_error.h"
@@ -62,7 +60,7 @@ bool IsTwoDimensionalVariants(SAFEARRAY* psa) {
 }  // namespace
 
 void SaveTableToFile(SAFEARRAY* table, std::wstring_view file_name) {
-  TMyMemoryStream payload;
+  std::vector<uint8_t> payload;
   VARIANT shown;
   VariantInit(&shown);
   shown.vt = VT_ARRAY | VT_VARIANT;
@@ -70,12 +68,11 @@ void SaveTableToFile(SAFEARRAY* table, std::wstring_view file_name) {
   WriteValue(payload, shown);
 
   // A payload that does not shrink (short or random texts) needs zlib's bound, not its size.
-  uLong size = static_cast<uLong>(payload.Size());
+  uLong size = static_cast<uLong>(payload.size());
   uLong bound = compressBound(size);
   std::vector<uint8_t> file(kStorageHeaderSize + bound);
   uLongf packed = bound;
-  if (compress2(file.data() + kStorageHeaderSize, &packed,
-                static_cast<const Bytef*>(payload.Memory()), size, 9) != Z_OK)
+  if (compress2(file.data() + kStorageHeaderSize, &packed, payload.data(), size, 9) != Z_OK)
     services::RaisePlain(kPackFailed);
   file.resize(kStorageHeaderSize + packed);
 
@@ -125,30 +122,21 @@ bool LoadTableFromFile(std::wstring_view file_name, win::ScopedSafearray* conten
                  static_cast<uLong>(packed.size())) != Z_OK)
     services::RaisePlain(kUnpackFailed);
 
-  TMyMemoryStream stream;
-  stream.Write(payload.data(), static_cast<int32_t>(unpacked));
-  stream.Seek(0);
+  // The payload is decoded where it lies, and the table takes over the array it holds: a
+  // large table is built once, not built and then copied.
   win::ScopedVariant value;
-  ReadValue(stream, value.Ptr());
-  // A stored two-dimensional array was read back as a value table object; the caller's
-  // table adopts a copy of its array, so the loaded object may go its own way.
-  SAFEARRAY* loaded = nullptr;
-  if (value.Type() == VT_DISPATCH && value.Get().pdispVal) {
-    std::optional<TableContents> table = ContentsOfTable(value.Get().pdispVal);
-    if (table) loaded = table->array;
-  }
-  if (!IsTwoDimensionalVariants(loaded)) services::RaisePlain(kNotTable);
-  win::ScopedSafearray copy;
-  HRESULT hr = SafeArrayCopy(loaded, copy.Put());
-  if (FAILED(hr)) win::ThrowHresult(hr, L"SafeArrayCopy");
+  ReadTopValue(payload.data(), unpacked, value.Ptr());
+  if (value.Type() != (VT_ARRAY | VT_VARIANT) || !IsTwoDimensionalVariants(value.Get().parray))
+    services::RaisePlain(kNotTable);
+  win::ScopedSafearray loaded = win::ScopedSafearray::Adopt(value.Release().parray);
   // Another writer may have stored indexes that do not start at 0. Every table counts its
   // rows and columns from 0 (a count is the upper bound plus one), so such a table would
   // report cells it does not have, or a negative count. Its cells are kept, in order, under
   // 0-based indexes: the bounds are only where the numbering starts, and refusing the file
-  // would lose data a reader can use. The copy is ours and unlocked, so its descriptor may
-  // be changed in place; the cells do not move.
-  for (USHORT k = 0; k < copy.Get()->cDims; ++k) copy.Get()->rgsabound[k].lLbound = 0;
-  *contents = std::move(copy);
+  // would lose data a reader can use. The array is new, ours alone and unlocked, so its
+  // descriptor may be changed in place; the cells do not move.
+  for (USHORT k = 0; k < loaded.Get()->cDims; ++k) loaded.Get()->rgsabound[k].lLbound = 0;
+  *contents = std::move(loaded);
   return true;
 }
 

@@ -120,9 +120,12 @@ class ArrayData {
 
 // ---- Writing --------------------------------------------------------------------------
 
+// Writes into the memory stream, or appends to a byte vector that grows geometrically (the
+// stream grows by a fixed step, which copies a large payload over and over).
 class Writer {
  public:
-  explicit Writer(TMyMemoryStream& out) : out_(out) {}
+  explicit Writer(TMyMemoryStream& out) : stream_(&out) {}
+  explicit Writer(std::vector<uint8_t>& out) : bytes_(&out) {}
 
   void Value(const VARIANT& value, int depth) {
     if (depth > kMaxNesting) services::RaisePlain(kTooDeepWrite);
@@ -248,10 +251,20 @@ class Writer {
   void U32(uint32_t v) { Bytes(&v, 4); }
   void Bytes(const void* p, size_t n) {
     if (n > 0x7FFFFFFF) services::RaiseText(L"TMyMemoryStream - превышен размер потока.");
-    if (n) out_.Write(p, static_cast<int32_t>(n));
+    if (!n) return;
+    if (stream_) {
+      stream_->Write(p, static_cast<int32_t>(n));
+      return;
+    }
+    // The same limit as the stream's: a payload it could not hold is refused here too.
+    if (bytes_->size() + n > 0x7FFFFFFF)
+      services::RaiseText(L"TMyMemoryStream - превышен размер потока.");
+    const auto* from = static_cast<const uint8_t*>(p);
+    bytes_->insert(bytes_->end(), from, from + n);
   }
 
-  TMyMemoryStream& out_;
+  TMyMemoryStream* stream_ = nullptr;
+  std::vector<uint8_t>* bytes_ = nullptr;
 };
 
 // ---- Reading --------------------------------------------------------------------------
@@ -263,7 +276,8 @@ class Reader {
   size_t Position() const { return pos_; }
 
   // The value is built in a scoped place so that a failure part way frees what was read.
-  win::ScopedVariant Value(int depth) {
+  // `wrap_tables` false leaves a two-dimensional array at this level a plain array.
+  win::ScopedVariant Value(int depth, bool wrap_tables = true) {
     if (depth > kMaxNesting) services::RaisePlain(kTooDeepRead);
     uint32_t type = U32();
     while (type == kByRefMarker) type = U32();  // the referenced value takes the same place
@@ -272,7 +286,8 @@ class Reader {
     if (type & VT_ARRAY) {
       VARTYPE element = static_cast<VARTYPE>(type & ~static_cast<uint32_t>(VT_ARRAY));
       win::ScopedSafearray array = Array(type, depth);
-      if (SafeArrayGetDim(array.Get()) == 2) return MakeTableValue(std::move(array), element);
+      if (wrap_tables && SafeArrayGetDim(array.Get()) == 2)
+        return MakeTableValue(std::move(array), element);
       VARIANT v;
       VariantInit(&v);
       v.vt = VT_ARRAY | element;
@@ -418,6 +433,17 @@ class Reader {
 
 void WriteValue(TMyMemoryStream& stream, const VARIANT& value) {
   Writer(stream).Value(value, 0);
+}
+
+void WriteValue(std::vector<uint8_t>& bytes, const VARIANT& value) {
+  Writer(bytes).Value(value, 0);
+}
+
+void ReadTopValue(const uint8_t* data, size_t size, VARIANT* value) {
+  Reader reader(data, size, 0);
+  win::ScopedVariant result = reader.Value(0, false);
+  VariantClear(value);
+  *value = result.Release();
 }
 
 void ReadValue(TMyMemoryStream& stream, VARIANT* value) {

@@ -8,6 +8,7 @@
 #include "framework/config/utilities.h"
 #include "framework/win/text.h"
 #include "framework/win/whole_file.h"
+#include "plugins/termdt930/record_pump.h"
 #include "plugins/termdt930/settings_dialog.h"
 #include "plugins/termdt930/terminal_exchange.h"
 #include "plugins/termdt930/terminal_library.h"
@@ -167,6 +168,7 @@ int32_t TManagerCasio_DT900::UploadGoods(const VARIANT& goods, bool clear_first)
     if (library.DT900_OpenGoods() == 0) return kCasioExchangeFailed;
     automation::ValueTableRef table = automation::ValueTableRef::FromVariant(goods);
     const LONG rows = table.Bounds().rows;
+    RecordPump pump;
     for (LONG row = 0; row < rows; ++row) {
       std::array<win::ScopedVariant, kGoodsCells> cells;
       for (int column = 0; column < kGoodsCells; ++column) cells[column] = table.Get(row, column);
@@ -178,7 +180,7 @@ int32_t TManagerCasio_DT900::UploadGoods(const VARIANT& goods, bool clear_first)
       // The catalogue is left open: the terminal keeps the one it had.
       if (library.DT900_NewGoodsRecord(code.c_str(), price.c_str(), name.c_str()) == 0)
         return kCasioExchangeFailed;
-      config::ProcessAllMessages();
+      pump.AfterRecord();
     }
     if (library.DT900_CloseGoods() == 0) return kCasioExchangeFailed;
     return kCasioOk;
@@ -272,13 +274,14 @@ int16_t TManagerCasio_DT900::ReadOneDocument(const std::string& name,
   int32_t count = 0;
   int16_t ok = Library().DT900_GetOrderCount(&count);
   if (ok == 0) return ok;
+  RecordPump pump;
   for (int32_t i = 0; i < count; ++i) {
     TextBuffer code{}, price{}, quantity{};
     ok = Library().DT900_ReadOrderRecord(i, code.data(), price.data(), quantity.data());
     if (ok == 0) break;
     records.push_back(
         ConvertOrderRecord(name, i, Terminated(code), Terminated(price), Terminated(quantity)));
-    config::ProcessAllMessages();
+    pump.AfterRecord();
   }
   return ok;
 }

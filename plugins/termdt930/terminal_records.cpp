@@ -33,11 +33,15 @@ win::ScopedVariant Converted(int32_t row, int column, const VARIANT& cell, VARTY
   return out;
 }
 
+// Cells that already hold the wanted type are read as they are: converting a value to its own
+// type gives the value back, and a goods table holds mostly such cells.
 int32_t IntegerCell(int32_t row, int column, const VARIANT& cell) {
+  if (cell.vt == VT_I4) return cell.lVal;
   return Converted(row, column, cell, VT_I4, L"целым числом").Get().lVal;
 }
 
 std::wstring TextCell(int32_t row, int column, const VARIANT& cell) {
+  if (cell.vt == VT_BSTR) return win::BstrText(cell.bstrVal);
   win::ScopedVariant text = Converted(row, column, cell, VT_BSTR, L"строкой");
   return win::BstrText(text.Get().bstrVal);
 }
@@ -71,6 +75,23 @@ GoodsRow ConvertGoodsRow(int32_t row, std::span<const win::ScopedVariant> cells)
 }
 
 std::string PriceText(int64_t price) {
+  // Below 10^10 an amount has at most 14 significant digits, which the general number form
+  // writes exactly: its digits come straight from the fixed-point value, with no trailing
+  // zeros, as that form writes them. An upload makes one per record.
+  constexpr int64_t kExactBelow = 100000000000000;  // 10^10 in ten-thousandths
+  if (price > -kExactBelow && price < kExactBelow) {
+    const uint64_t magnitude = static_cast<uint64_t>(price < 0 ? -price : price);
+    std::string text = price < 0 ? "-" : "";
+    text += std::to_string(magnitude / 10000);
+    uint64_t fraction = magnitude % 10000;
+    if (fraction != 0) {
+      std::string digits = std::to_string(fraction + 10000).substr(1);  // four digits
+      digits.erase(digits.find_last_not_of('0') + 1);
+      text += '.';
+      text += digits;
+    }
+    return text;
+  }
   std::wstring text = config::FloatToText(static_cast<double>(price) / 10000.0);
   for (wchar_t& c : text)
     if (c == L',') c = L'.';

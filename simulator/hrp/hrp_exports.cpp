@@ -273,6 +273,8 @@ int16_t __cdecl DT900_GetOrderCount(int32_t* count) noexcept {
 int16_t __cdecl DT900_ReadOrderRecord(int32_t index, char* code, char* price,
                                       char* quantity) noexcept {
   Call call{"DT900_ReadOrderRecord", std::to_string(index)};
+  // A document's records are logged in blocks, as an upload's are; CloseOrder writes the rest.
+  call.per_record = true;
   return Short(Exchange(call, [&] {
     const hrpsim::OrderRecord& record = terminal.ReadOrderRecord(index);
     ToBuffer(code, record.code);

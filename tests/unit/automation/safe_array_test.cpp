@@ -528,6 +528,48 @@ TEST(SafeArrayByName, SetRowValuesFillsOneRow) {
   EXPECT_EQ(too_many.hr, DISP_E_EXCEPTION);
 }
 
+// The cell members read their arguments where the caller's record holds them: what a cell
+// stores must still be its own copy, read through references as the slots read them.
+TEST(SafeArrayByName, SetValueStoresItsOwnCopyOfWhatTheCallerPassed) {
+  win::ComPtr<ISafeArray> table = Table(2, 2);
+  LONG row_one = 1, seven = 7;
+  win::ScopedVariant text = win::ScopedVariant::FromText(L"текст");
+  VARIANT text_ref;
+  VariantInit(&text_ref);
+  text_ref.vt = VT_VARIANT | VT_BYREF;
+  text_ref.pvarVal = text.Ptr();
+  VARIANT no_target;
+  VariantInit(&no_target);
+  no_target.vt = VT_VARIANT | VT_BYREF;
+  win::ScopedVariant row_text = win::ScopedVariant::FromText(L"1");
+
+  ASSERT_EQ(Invoke(table.Get(), L"SetValue", DISPATCH_METHOD, {Int(0), Int(0), text.Get()}).hr, S_OK);
+  ASSERT_EQ(Invoke(table.Get(), L"SetValue", DISPATCH_METHOD, {Int(0), Int(1), text_ref}).hr, S_OK);
+  ASSERT_EQ(
+      Invoke(table.Get(), L"SetValue", DISPATCH_METHOD, {IntRef(&row_one), Int(0), IntRef(&seven)}).hr,
+      S_OK);
+  ASSERT_EQ(Invoke(table.Get(), L"SetValue", DISPATCH_METHOD, {row_text.Get(), Int(1), Int(5)}).hr,
+            S_OK);
+  // The caller's values change or go away; the cells keep what was passed.
+  text.Reset();
+  seven = 8;
+  for (LONG column : {0, 1}) {
+    win::ScopedVariant cell;
+    ASSERT_EQ(table->GetValue(0, column, cell.Put()), S_OK);
+    ASSERT_EQ(cell.Type(), VT_BSTR);
+    EXPECT_EQ(win::BstrText(cell.Get().bstrVal), L"текст");
+  }
+  EXPECT_EQ(CellInt(table.Get(), 1, 0), 7);
+  EXPECT_EQ(CellInt(table.Get(), 1, 1), 5);
+  // A reference without a target stores Empty.
+  ASSERT_EQ(Invoke(table.Get(), L"SetValue", DISPATCH_METHOD, {Int(1), Int(1), no_target}).hr, S_OK);
+  win::ScopedVariant emptied;
+  table->GetValue(1, 1, emptied.Put());
+  EXPECT_TRUE(emptied.IsEmpty());
+  Outcome short_call = Invoke(table.Get(), L"SetValue", DISPATCH_METHOD, {Int(0), Int(0)});
+  EXPECT_EQ(short_call.description, L"Неверное число параметров для [SETVALUE]");
+}
+
 TEST(SafeArrayByName, GetBoundsWritesOnlyReferences) {
   win::ComPtr<ISafeArray> table = Table(4, 6);
   Outcome by_value = Invoke(table.Get(), L"GetBounds", DISPATCH_METHOD, {Int(-1), Int(-2)});

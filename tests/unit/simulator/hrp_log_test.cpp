@@ -53,12 +53,15 @@ TEST_F(HrpTest, LogShowsWhatTheLibraryWroteIntoTheBuffers) {
   hrp().DT900_OpenOrder("doc");
   hrp().DT900_GetOrderCount(&count);
   hrp().DT900_ReadOrderRecord(0, code, price, quantity);
+  // A document's record lines reach the file with the next other call.
+  hrp().DT900_CloseOrder();
   const std::vector<testsupport::LoggedCall> calls = state.Calls();
-  ASSERT_EQ(calls.size(), 6u);
+  ASSERT_EQ(calls.size(), 7u);
   EXPECT_EQ(calls[2].rest, "() = 1 -> \"doc\", 1, 1");
   EXPECT_EQ(calls[3].rest, "(\"doc\") = 1");
   EXPECT_EQ(calls[4].rest, "() = 1 -> 1");
   EXPECT_EQ(calls[5].rest, "(0) = 1 -> \"460\", \"12.50\", \"2\"");
+  EXPECT_EQ(calls[6].name, "DT900_CloseOrder");
 }
 
 TEST_F(HrpTest, RecordLinesOfALongUploadAreAllInTheLogAfterCloseGoods) {

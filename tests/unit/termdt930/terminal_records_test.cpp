@@ -6,7 +6,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
+#include "framework/config/formats.h"
 #include "framework/errors/exceptions.h"
 #include "framework/win/text.h"
 
@@ -45,6 +47,25 @@ TEST(TerminalRecords, PriceTextUsesAPointAndNoNeedlessDigits) {
                {12345678901, "1234567.8901"},
                {-25000, "-2.5"}};
   for (const auto& c : cases) EXPECT_EQ(termdt930::PriceText(c.price), c.text) << c.price;
+}
+
+// The digits written straight from the fixed-point amount are those the module's general
+// number conversion writes for the same amount, over the whole range where they are used and
+// past its edges.
+TEST(TerminalRecords, PriceTextMatchesTheNumberConversion) {
+  std::vector<int64_t> prices = {0,           1,           -1,          9999,          10000,
+                                 10001,       99999999,    -100000000,  99999999999999,
+                                 -99999999999999, 100000000000000, 123456789012345678};
+  for (int64_t p = 7; p < 99999999999999; p = p * 13 + 11) {
+    prices.push_back(p);
+    prices.push_back(-p);
+  }
+  for (int64_t price : prices) {
+    std::wstring expected = config::FloatToText(static_cast<double>(price) / 10000.0);
+    for (wchar_t& c : expected)
+      if (c == L',') c = L'.';
+    EXPECT_EQ(termdt930::PriceText(price), win::WideToAnsi(expected)) << price;
+  }
 }
 
 TEST(TerminalRecords, GoodsCellsConvertOrNameTheirRowColumnAndText) {
