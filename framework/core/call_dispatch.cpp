@@ -210,8 +210,11 @@ bool TBaseDllObj::CallDispatch(automation::TParams* params, void* caller) {
 
     // Looked up as the host sent it: a round trip through the system's 8-bit code page would
     // lose the Russian names on any system whose code page has no Cyrillic letters.
+    // A method wins over a property of the same name, so the properties are searched only
+    // when no method has it; the model's parameters are names to ask about, never run.
     const config::MethodEntry* method = MethodById(FindMethodId(name));
-    const config::PropertyEntry* property = PropertyById(FindPropertyId(name));
+    const config::PropertyEntry* property =
+        method ? nullptr : PropertyById(FindTablePropertyId(name));
 
     DeviceBinding binding(FindDevice(caller));
 
