@@ -31,13 +31,19 @@ win::ScopedVariant Value(const automation::TParams& block, int i) {
   return win::ScopedVariant::Adopt(block.Get(i));
 }
 
+// The name and the kind are read where they stand when they have the types the host gives
+// them; any other type is converted as before, from a copy.
 std::wstring NameOf(const automation::TParams& block) {
+  const VARIANT& in_place = block.At(kNameValue);
+  if (in_place.vt == VT_BSTR) return win::BstrText(in_place.bstrVal);
   win::ScopedVariant name = Value(block, kNameValue);
   if (name.Type() == VT_EMPTY || name.Type() == VT_NULL) return std::wstring();
   return win::BstrText(automation::ConvertedValue(name.Get(), VT_BSTR, L"Имя метода").Get().bstrVal);
 }
 
 int32_t KindOf(const automation::TParams& block) {
+  const VARIANT& in_place = block.At(kKindValue);
+  if (in_place.vt == VT_I4) return in_place.lVal;
   return automation::ConvertedValue(Value(block, kKindValue).Get(), VT_I4, L"Вид вызова").Get().lVal;
 }
 
@@ -53,6 +59,7 @@ bool IsOrdinal(const VARIANT& value) {
 
 // The ordinal as a result code (a Boolean True is -1).
 int32_t OrdinalCode(const VARIANT& value) {
+  if (value.vt == VT_I4) return value.lVal;
   win::ScopedVariant code;
   if (!config::ChangeType(*code.Put(), value, VT_I4)) return -1;
   return code.Get().lVal;

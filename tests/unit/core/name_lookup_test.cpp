@@ -99,11 +99,14 @@ void SetResult(VARIANT& result, win::ScopedVariant value) {
   VariantClear(&result);
   result = value.Release();
 }
-void One(void*, SAFEARRAY*, VARIANT& result) { SetResult(result, win::ScopedVariant::FromInt(1)); }
-void Two(void*, SAFEARRAY*, VARIANT& result) { SetResult(result, win::ScopedVariant::FromInt(2)); }
-void Three(void*, SAFEARRAY*, VARIANT& result) { SetResult(result, win::ScopedVariant::FromInt(3)); }
+// Texts, not numbers: a nonzero number that a method returns is raised as a failure.
+void One(void*, SAFEARRAY*, VARIANT& result) { SetResult(result, win::ScopedVariant::FromText(L"1")); }
+void Two(void*, SAFEARRAY*, VARIANT& result) { SetResult(result, win::ScopedVariant::FromText(L"2")); }
+void Three(void*, SAFEARRAY*, VARIANT& result) {
+  SetResult(result, win::ScopedVariant::FromText(L"3"));
+}
 void Seven(void*, bool, VARIANT& value, std::wstring_view) {
-  SetResult(value, win::ScopedVariant::FromInt(7));
+  SetResult(value, win::ScopedVariant::FromText(L"7"));
 }
 
 constexpr config::MethodEntry kMethodsA[] = {{L"Первый,First", 1, &One}};
@@ -157,7 +160,7 @@ class NameLookup : public testing::Test {
   }
 
   // The value a call of the given kind, with one argument, leaves as its result.
-  LONG Result(const wchar_t* name, int32_t kind) {
+  std::wstring Result(const wchar_t* name, int32_t kind) {
     automation::TParams* block = automation::NewParams();
     blocks_.push_back(block);
     block->Add(win::ScopedVariant().Get());
@@ -166,7 +169,7 @@ class NameLookup : public testing::Test {
     block->Add(win::ScopedVariant::FromInt(0).Get());
     object_->CallDispatch(block, nullptr);
     win::ScopedVariant result = win::ScopedVariant::Adopt(block->Get(0));
-    return result.Type() == VT_I4 ? result.Get().lVal : -1;
+    return result.Type() == VT_BSTR ? std::wstring(result.Get().bstrVal) : L"(not a text)";
   }
 
   void ExpectTheOrderOfSearches() {
@@ -195,9 +198,9 @@ class NameLookup : public testing::Test {
     EXPECT_FALSE(object_->IsCommonMethod(L"первый"));
 
     // Read or assigned, a name that is both a method and a property runs the method.
-    EXPECT_EQ(Result(L"Результат", 2), 3);
-    EXPECT_EQ(Result(L"result", 3), 3);
-    EXPECT_EQ(Result(L"Свойство", 2), 7);
+    EXPECT_EQ(Result(L"Результат", 2), L"3");
+    EXPECT_EQ(Result(L"result", 3), L"3");
+    EXPECT_EQ(Result(L"Свойство", 2), L"7");
   }
 
   std::unique_ptr<ObjectWithTableB> object_;
