@@ -112,8 +112,8 @@ struct Boundary {
     own_table->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
     DISPPARAMS none = {};
     win::ScopedVariant value;
-    own_table->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
-                      value.Put(), nullptr, nullptr);
+    own_table->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, value.Put(),
+                      nullptr, nullptr);
     return value.Get().lVal;
   }
 
@@ -134,8 +134,8 @@ struct Boundary {
     DISPPARAMS none = {};
     VARIANT value;
     VariantInit(&value);
-    own_table->Invoke(row_count, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
-                      &value, nullptr, nullptr);
+    own_table->Invoke(row_count, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &value,
+                      nullptr, nullptr);
   }
 
   // The table "ПолучитьСвойства" gives, built by hand: an array of the same shape holding
@@ -213,9 +213,10 @@ const bool registered_memory = bench::RegisterReport("property read memory", [] 
   const size_t after_first = testsupport::PrivateBytes();
   for (int i = 0; i < 99000; ++i) b.Run(b.count_read.get(), "КоличествоУстройств");
   const size_t after_all = testsupport::PrivateBytes();
-  std::printf("property read memory: private bytes %zu after 1,000 reads, %zu after 100,000 (%+lld)\n",
-              after_first, after_all,
-              static_cast<long long>(after_all) - static_cast<long long>(after_first));
+  std::printf(
+      "property read memory: private bytes %zu after 1,000 reads, %zu after 100,000 (%+lld)\n",
+      after_first, after_all,
+      static_cast<long long>(after_all) - static_cast<long long>(after_first));
   std::fflush(stdout);
 });
 

@@ -84,8 +84,7 @@ win::ScopedVariant ValueTableRef::Get(LONG row, LONG column) {
 void ValueTableRef::Set(LONG row, LONG column, const VARIANT& value) {
   // By name a value passed by reference is stored as what it refers to, whatever its type;
   // such rare values keep that path.
-  if (own_ && !(value.vt & VT_BYREF))
-    return Check(own_->SetValue(row, column, value), L"SetValue");
+  if (own_ && !(value.vt & VT_BYREF)) return Check(own_->SetValue(row, column, value), L"SetValue");
   table_.Call(L"SetValue", {win::ArgInt(row), win::ArgInt(column), value});
 }
 

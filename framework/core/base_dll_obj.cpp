@@ -118,9 +118,7 @@ void TBaseDllObj::IndexNames() {
   }
 }
 
-int32_t TBaseDllObj::FindMethodId(std::wstring_view name) const {
-  return method_names_.Find(name);
-}
+int32_t TBaseDllObj::FindMethodId(std::wstring_view name) const { return method_names_.Find(name); }
 
 const config::MethodEntry* TBaseDllObj::MethodById(int32_t id) const {
   if (id >= kMethodBaseA && id < kMethodBaseA + kIdRange) return EntryAt(MethodsA, id - kMethodBaseA);

@@ -71,9 +71,13 @@ TEST(ValueTableRef, TheModulesTableFailsAndStoresAsByName) {
     std::function<void()> typed, named;
   } cases[] = {
       {"cell past the columns", [&] { table.Set(0, 5, text.Get()); },
-       [&] { by_name.Call(L"SetValue", {win::ArgInt(0), win::ArgInt(5), text.Get()}); }},
+       [&] {
+         by_name.Call(L"SetValue", {win::ArgInt(0), win::ArgInt(5), text.Get()});
+       }},
       {"negative row", [&] { table.Get(-1, 0); },
-       [&] { by_name.Call(L"GetValue", {win::ArgInt(-1), win::ArgInt(0)}); }},
+       [&] {
+         by_name.Call(L"GetValue", {win::ArgInt(-1), win::ArgInt(0)});
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -25,10 +25,16 @@ const struct {
   const wchar_t* name;
   int32_t id;
 } kNames[] = {
-    {L"КоличествоУстройств", 1}, {L"DevicesQuantity", 1}, {L"ВыбратьУстройство", 2},
-    {L"ChoiceDevice", 2},        {L"Результат", 3},       {L"Result", 3},
+    {L"КоличествоУстройств", 1},
+    {L"DevicesQuantity", 1},
+    {L"ВыбратьУстройство", 2},
+    {L"ChoiceDevice", 2},
+    {L"Результат", 3},
+    {L"Result", 3},
     // A later entry with an equal name never wins.
-    {L"РЕЗУЛЬТАТ", 4},           {L"Включить", 5},        {L"SwitchOn", 5},
+    {L"РЕЗУЛЬТАТ", 4},
+    {L"Включить", 5},
+    {L"SwitchOn", 5},
 };
 
 // What the walk of the table that the index stands for answers.
@@ -100,8 +106,12 @@ void SetResult(VARIANT& result, win::ScopedVariant value) {
   result = value.Release();
 }
 // Texts, not numbers: a nonzero number that a method returns is raised as a failure.
-void One(void*, SAFEARRAY*, VARIANT& result) { SetResult(result, win::ScopedVariant::FromText(L"1")); }
-void Two(void*, SAFEARRAY*, VARIANT& result) { SetResult(result, win::ScopedVariant::FromText(L"2")); }
+void One(void*, SAFEARRAY*, VARIANT& result) {
+  SetResult(result, win::ScopedVariant::FromText(L"1"));
+}
+void Two(void*, SAFEARRAY*, VARIANT& result) {
+  SetResult(result, win::ScopedVariant::FromText(L"2"));
+}
 void Three(void*, SAFEARRAY*, VARIANT& result) {
   SetResult(result, win::ScopedVariant::FromText(L"3"));
 }
@@ -152,7 +162,8 @@ class NameLookup : public testing::Test {
     // Parameters of the current model: one shares its name with a property of table A.
     config::TPropList& parameters = object_->Devices().DefaultProperties();
     parameters.AddOrUpdateEntry({L"Свойство", L"", L"", L"Число", false, L"0", L"", nullptr});
-    parameters.AddOrUpdateEntry({L"Параметр", L"Parameter", L"", L"Число", false, L"0", L"", nullptr});
+    parameters.AddOrUpdateEntry(
+        {L"Параметр", L"Parameter", L"", L"Число", false, L"0", L"", nullptr});
     model_parameter_ = parameters.Count() - 1;
   }
   ~NameLookup() override {
