@@ -69,6 +69,8 @@ void ValueTableRef::SetBounds(LONG rows, LONG columns) {
 }
 
 void ValueTableRef::SetBounds(const VARIANT& rows, const VARIANT& columns) {
+  // Counts that are integers already convert to themselves.
+  if (own_ && rows.vt == VT_I4 && columns.vt == VT_I4) return SetBounds(rows.lVal, columns.lVal);
   table_.Call(L"SetBounds", {rows, columns});
 }
 
