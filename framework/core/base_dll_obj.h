@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -20,6 +21,7 @@
 #include "framework/devices/device_item.h"
 #include "framework/devices/devices_list.h"
 #include "framework/win/scoped_handle.h"
+#include "framework/win/scoped_safearray.h"
 
 namespace automation {
 struct TParams;
@@ -137,6 +139,9 @@ class TBaseDllObj : public config::TRootObject, public TDllObjectBase {
   NameIndex method_names_{kRussianLocale};
   NameIndex property_names_{LOCALE_USER_DEFAULT};
   NameIndex common_names_{LOCALE_USER_DEFAULT};
+  // The argument array of the last method call of each argument count, emptied, for the next
+  // call of that count (a call made from inside a handler finds the slot empty).
+  std::array<win::ScopedSafearray, 16> spare_arguments_;
   std::wstring ModulePath_;
   uint16_t ModuleBuild_ = 0;
   uint16_t ModuleRelease_ = 0;

@@ -1,6 +1,7 @@
 // The dispatcher: runs the host's chain of parameter blocks against the method and property
 // tables, with the special commands, the argument checks and the value-table unpacking.
 #include <string>
+#include <utility>
 
 #include "framework/automation/argument_values.h"
 #include "framework/automation/host_objects.h"
@@ -153,8 +154,18 @@ void TBaseDllObj::RunMethod(automation::TParams& block, const config::MethodEntr
   if (required != given && given == 1 && table_or_common) given = unpacked.Unpack();
   if (required != given) services::RaiseText(ArgumentCountText(name, given, required));
 
-  SAFEARRAYBOUND bound = {static_cast<ULONG>(required), 0};
-  win::ScopedSafearray arguments = win::ScopedSafearray::CreateVariants(1, &bound);
+  // The array kept from the last call of this count, if a call running now (one that this
+  // handler made) has not taken it; a new one otherwise. Making and freeing an array is a
+  // good part of a short call.
+  win::ScopedSafearray* spare = static_cast<size_t>(required) < spare_arguments_.size()
+                                    ? &spare_arguments_[static_cast<size_t>(required)]
+                                    : nullptr;
+  win::ScopedSafearray arguments;
+  if (spare) arguments = std::move(*spare);
+  if (!arguments.Get()) {
+    SAFEARRAYBOUND bound = {static_cast<ULONG>(required), 0};
+    arguments = win::ScopedSafearray::CreateVariants(1, &bound);
+  }
   {
     win::SafearrayAccess<VARIANT> elements(arguments.Get(), 1, VT_VARIANT);
     for (int i = 0; i < required; ++i) elements.At(i) = block.Get(kFirstArgument + i);
@@ -163,7 +174,14 @@ void TBaseDllObj::RunMethod(automation::TParams& block, const config::MethodEntr
   method.Handler(caller, arguments.Get(), *result.Ptr());
   {
     win::SafearrayAccess<VARIANT> elements(arguments.Get(), 1, VT_VARIANT);
-    for (int i = 0; i < required; ++i) block.Set(kFirstArgument + i, elements.At(i));
+    for (int i = 0; i < required; ++i) {
+      block.Set(kFirstArgument + i, elements.At(i));
+      // Emptied at once: a table or object argument is not held until the next call.
+      win::ScopedVariant::Adopt(std::exchange(elements.At(i), VARIANT{}));
+    }
+    // Kept only as the next call expects it: one dimension of exactly this count.
+    if (spare && !spare->Get() && elements.Lower(1) == 0 && elements.Count(1) == required)
+      *spare = std::move(arguments);
   }
   block.Set(kResultValue, result.Get());
 
