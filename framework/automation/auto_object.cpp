@@ -20,6 +20,19 @@ namespace {
 std::wstring UpperCased(std::wstring_view name) {
   if (name.empty()) return std::wstring();
   std::wstring out(name);
+  // Every object registers its members anew, and their names are mostly plain Latin: those
+  // letters upper-case alike under every locale (only linguistic casing, which is not asked
+  // for, treats them otherwise), and the system call would cost more than the object.
+  bool ascii = true;
+  for (wchar_t& c : out) {
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  }
+  if (ascii) return out;
+  out.assign(name);
   LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_UPPERCASE, name.data(), static_cast<int>(name.size()),
                out.data(), static_cast<int>(out.size()));
   return out;

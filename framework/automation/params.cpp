@@ -57,6 +57,11 @@ VARIANT TParams::Get(int i) const {
   return OwnedCopy(Slot(*this, i)).Release();
 }
 
+const VARIANT& TParams::At(int i) const {
+  if (i < 0 || i >= Count()) RaiseIndexError(L"Get", i, Count());
+  return Slot(*this, i);
+}
+
 void TParams::Set(int i, const VARIANT& value) {
   if (i < 0 || i >= Count()) RaiseIndexError(L"Set", i, Count());
   VARIANT& target = Slot(*this, i);

@@ -44,6 +44,9 @@ struct TParams {
   int Count() const;
   // Value i in call order (own storage: position i; attached: position Count-1-i).
   VARIANT Get(int i) const;        // a copy, owned by the caller
+  // The same value where it stands, for reading it at once (the next change of the block
+  // may free it). A host text (kVtHostString) is left as the host wrote it.
+  const VARIANT& At(int i) const;
   void Set(int i, const VARIANT& value);
   void Add(const VARIANT& value);
   // Own storage only: empties the values from position `count` on and keeps the first

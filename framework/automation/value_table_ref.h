@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include "framework/automation/safe_array_interface.h"
+#include "framework/win/com_ptr.h"
 #include "framework/win/dispatch.h"
 #include "framework/win/scoped_variant.h"
 
@@ -16,14 +18,17 @@ struct TableSize {
 };
 
 // Holds a reference to the table's dispatch object; each call is a late-bound call whose
-// failure raises the dispatch helper's coded error (20000 naming the member).
+// failure raises the dispatch helper's coded error (20000 naming the member). A value table
+// of the module's own kind is called through its interface slots instead, with the same
+// operations behind them and the same error: filling a table cell by cell then costs a call,
+// not a name looked up and a dispatch record unpacked for each cell.
 //   ValueTableRef table = ValueTableRef::FromVariant(value);
 //   auto [rows, columns] = table.Bounds();
 //   table.Set(row, column, table.Get(row, column).Get());
 class ValueTableRef {
  public:
   ValueTableRef() = default;
-  explicit ValueTableRef(win::DispatchObject table) : table_(std::move(table)) {}
+  explicit ValueTableRef(win::DispatchObject table);
   // The table in a VT_DISPATCH (or VT_UNKNOWN answering IDispatch) value, by reference or
   // not; throws when the value holds no object.
   static ValueTableRef FromVariant(const VARIANT& value);
@@ -44,7 +49,12 @@ class ValueTableRef {
   explicit operator bool() const { return static_cast<bool>(table_); }
 
  private:
+  // Raises what the late-bound call would have raised for a failing slot.
+  void Check(HRESULT hr, const wchar_t* member) const;
+
   win::DispatchObject table_;
+  // The same object when it is a value table of the module's kind; empty otherwise.
+  win::ComPtr<ISafeArray> own_;
 };
 
 }  // namespace automation

@@ -19,8 +19,6 @@ namespace {
 // One plug-in object per module; handlers recognise it by address.
 std::atomic<TBaseDllObj*> live_object{nullptr};
 
-constexpr LCID kRussianLocale = 1049;
-
 // The guarded call and the call entry both arrive here: every named call of the host holds
 // the plug-in's state lock for its whole run.
 bool DispatchToLiveObject(automation::TParams* block, void* caller) {
@@ -56,6 +54,7 @@ TBaseDllObj::TBaseDllObj(std::span<const config::MethodEntry> methods_a,
   MethodsA = methods_a;
   MethodsC = methods_c;
   PropsA.assign(props_a.begin(), props_a.end());
+  IndexNames();
 
   Devices_ = make_list();
   Devices_->Models.PluInfo = &GlobalPluInfo;
@@ -85,20 +84,41 @@ void TBaseDllObj::SetTablesB(std::span<const config::MethodEntry> methods_b,
                              std::span<const config::PropertyEntry> props_b) {
   MethodsB = methods_b;
   PropsB.assign(props_b.begin(), props_b.end());
+  IndexNames();
 }
 
-int32_t TBaseDllObj::FindMethodId(std::wstring_view name) const {
+void TBaseDllObj::IndexNames() {
+  // Added in the order of search: the first entry added wins a name.
+  method_names_.Clear();
   const struct {
     std::span<const config::MethodEntry> table;
     int32_t base;
-  } order[] = {{MethodsB, kMethodBaseB}, {MethodsA, kMethodBaseA}, {MethodsC, kMethodBaseC}};
-  for (const auto& [table, base] : order) {
+  } methods[] = {{MethodsB, kMethodBaseB}, {MethodsA, kMethodBaseA}, {MethodsC, kMethodBaseC}};
+  for (const auto& [table, base] : methods) {
     for (size_t i = 0; i < table.size(); ++i) {
-      if (table[i].Matches(name, kRussianLocale)) return base + static_cast<int32_t>(i);
+      method_names_.Add(table[i].FirstName(), base + static_cast<int32_t>(i));
+      method_names_.Add(table[i].SecondName(), base + static_cast<int32_t>(i));
     }
   }
-  return -1;
+  common_names_.Clear();
+  for (size_t i = 0; i < MethodsC.size(); ++i) {
+    common_names_.Add(MethodsC[i].FirstName(), kMethodBaseC + static_cast<int32_t>(i));
+    common_names_.Add(MethodsC[i].SecondName(), kMethodBaseC + static_cast<int32_t>(i));
+  }
+  property_names_.Clear();
+  const struct {
+    const std::vector<config::PropertyEntry>& table;
+    int32_t base;
+  } properties[] = {{PropsB, kPropertyBaseB}, {PropsA, kPropertyBaseA}};
+  for (const auto& [table, base] : properties) {
+    for (size_t i = 0; i < table.size(); ++i) {
+      property_names_.Add(table[i].NameRu, base + static_cast<int32_t>(i));
+      property_names_.Add(table[i].NameEn, base + static_cast<int32_t>(i));
+    }
+  }
 }
+
+int32_t TBaseDllObj::FindMethodId(std::wstring_view name) const { return method_names_.Find(name); }
 
 const config::MethodEntry* TBaseDllObj::MethodById(int32_t id) const {
   if (id >= kMethodBaseA && id < kMethodBaseA + kIdRange) return EntryAt(MethodsA, id - kMethodBaseA);
@@ -107,13 +127,14 @@ const config::MethodEntry* TBaseDllObj::MethodById(int32_t id) const {
   return nullptr;
 }
 
+int32_t TBaseDllObj::FindTablePropertyId(std::wstring_view name) const {
+  return property_names_.Find(name);
+}
+
 int32_t TBaseDllObj::FindPropertyId(std::wstring_view name) const {
-  for (size_t i = 0; i < PropsB.size(); ++i) {
-    if (PropsB[i].Matches(name)) return kPropertyBaseB + static_cast<int32_t>(i);
-  }
-  for (size_t i = 0; i < PropsA.size(); ++i) {
-    if (PropsA[i].Matches(name)) return kPropertyBaseA + static_cast<int32_t>(i);
-  }
+  const int32_t id = FindTablePropertyId(name);
+  if (id >= 0) return id;
+  // The model's parameters change with the model and its descriptions: they are walked.
   const config::TPropList& parameters = Devices_->DefaultProperties();
   for (int i = 0; i < parameters.Count(); ++i) {
     const config::TPropItem& item = parameters.Items(i);
@@ -131,10 +152,7 @@ const config::PropertyEntry* TBaseDllObj::PropertyById(int32_t id) const {
 }
 
 bool TBaseDllObj::IsCommonMethod(std::wstring_view name) const {
-  for (const config::MethodEntry& entry : MethodsC) {
-    if (entry.Matches(name, LOCALE_USER_DEFAULT)) return true;
-  }
-  return false;
+  return common_names_.Find(name) >= 0;
 }
 
 void TBaseDllObj::MarkReadOnly(std::wstring_view name_ru) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -14,11 +15,13 @@
 
 #include "framework/config/root_object.h"
 #include "framework/config/table_records.h"
+#include "framework/core/name_index.h"
 #include "framework/core/plu_info.h"
 #include "framework/core/plugin_control.h"
 #include "framework/devices/device_item.h"
 #include "framework/devices/devices_list.h"
 #include "framework/win/scoped_handle.h"
+#include "framework/win/scoped_safearray.h"
 
 namespace automation {
 struct TParams;
@@ -39,6 +42,8 @@ inline constexpr int32_t kPropertyBaseB = 200000;
 // The current model's parameter descriptions: recognised by name, never run.
 inline constexpr int32_t kPropertyBaseModel = 300000;
 inline constexpr int32_t kIdRange = 10000;
+// The locale under which method names are matched, whatever the user's.
+inline constexpr LCID kRussianLocale = 1049;
 
 // Its halves: life, table lookups and the serving device in base_dll_obj.cpp; the
 // dispatcher (CallDispatch and the running of one block) in call_dispatch.cpp; the slots of
@@ -64,7 +69,10 @@ class TBaseDllObj : public config::TRootObject, public TDllObjectBase {
 
   int32_t FindMethodId(std::wstring_view name) const;
   const config::MethodEntry* MethodById(int32_t id) const;
+  // Tables B and A, then the current model's parameters.
   int32_t FindPropertyId(std::wstring_view name) const;
+  // Tables B and A only: what the dispatcher can run.
+  int32_t FindTablePropertyId(std::wstring_view name) const;
   const config::PropertyEntry* PropertyById(int32_t id) const;
 
   // The device that serves a call from `caller`, bound to it; null when none does. Handlers
@@ -114,6 +122,8 @@ class TBaseDllObj : public config::TRootObject, public TDllObjectBase {
  private:
   void RunMethod(automation::TParams& block, const config::MethodEntry& method,
                  std::wstring_view name, void* caller);
+  // Prepares the name indexes from the tables as they now stand.
+  void IndexNames();
 
   win::ScopedHandle InstanceMutex;
   std::unique_ptr<devices::TDevicesList> Devices_;
@@ -124,6 +134,14 @@ class TBaseDllObj : public config::TRootObject, public TDllObjectBase {
   // Own copies: one property becomes read-only at run time for this object.
   std::vector<config::PropertyEntry> PropsA;
   std::vector<config::PropertyEntry> PropsB;
+  // Methods are matched under the Russian locale, the properties and the question whether a
+  // name is a common method under the user's (as the host's own tables are).
+  NameIndex method_names_{kRussianLocale};
+  NameIndex property_names_{LOCALE_USER_DEFAULT};
+  NameIndex common_names_{LOCALE_USER_DEFAULT};
+  // The argument array of the last method call of each argument count, emptied, for the next
+  // call of that count (a call made from inside a handler finds the slot empty).
+  std::array<win::ScopedSafearray, 16> spare_arguments_;
   std::wstring ModulePath_;
   uint16_t ModuleBuild_ = 0;
   uint16_t ModuleRelease_ = 0;

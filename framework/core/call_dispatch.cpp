@@ -1,6 +1,7 @@
 // The dispatcher: runs the host's chain of parameter blocks against the method and property
 // tables, with the special commands, the argument checks and the value-table unpacking.
 #include <string>
+#include <utility>
 
 #include "framework/automation/argument_values.h"
 #include "framework/automation/host_objects.h"
@@ -31,13 +32,19 @@ win::ScopedVariant Value(const automation::TParams& block, int i) {
   return win::ScopedVariant::Adopt(block.Get(i));
 }
 
+// The name and the kind are read where they stand when they have the types the host gives
+// them; any other type is converted as before, from a copy.
 std::wstring NameOf(const automation::TParams& block) {
+  const VARIANT& in_place = block.At(kNameValue);
+  if (in_place.vt == VT_BSTR) return win::BstrText(in_place.bstrVal);
   win::ScopedVariant name = Value(block, kNameValue);
   if (name.Type() == VT_EMPTY || name.Type() == VT_NULL) return std::wstring();
   return win::BstrText(automation::ConvertedValue(name.Get(), VT_BSTR, L"Имя метода").Get().bstrVal);
 }
 
 int32_t KindOf(const automation::TParams& block) {
+  const VARIANT& in_place = block.At(kKindValue);
+  if (in_place.vt == VT_I4) return in_place.lVal;
   return automation::ConvertedValue(Value(block, kKindValue).Get(), VT_I4, L"Вид вызова").Get().lVal;
 }
 
@@ -53,6 +60,7 @@ bool IsOrdinal(const VARIANT& value) {
 
 // The ordinal as a result code (a Boolean True is -1).
 int32_t OrdinalCode(const VARIANT& value) {
+  if (value.vt == VT_I4) return value.lVal;
   win::ScopedVariant code;
   if (!config::ChangeType(*code.Put(), value, VT_I4)) return -1;
   return code.Get().lVal;
@@ -146,8 +154,18 @@ void TBaseDllObj::RunMethod(automation::TParams& block, const config::MethodEntr
   if (required != given && given == 1 && table_or_common) given = unpacked.Unpack();
   if (required != given) services::RaiseText(ArgumentCountText(name, given, required));
 
-  SAFEARRAYBOUND bound = {static_cast<ULONG>(required), 0};
-  win::ScopedSafearray arguments = win::ScopedSafearray::CreateVariants(1, &bound);
+  // The array kept from the last call of this count, if a call running now (one that this
+  // handler made) has not taken it; a new one otherwise. Making and freeing an array is a
+  // good part of a short call.
+  win::ScopedSafearray* spare = static_cast<size_t>(required) < spare_arguments_.size()
+                                    ? &spare_arguments_[static_cast<size_t>(required)]
+                                    : nullptr;
+  win::ScopedSafearray arguments;
+  if (spare) arguments = std::move(*spare);
+  if (!arguments.Get()) {
+    SAFEARRAYBOUND bound = {static_cast<ULONG>(required), 0};
+    arguments = win::ScopedSafearray::CreateVariants(1, &bound);
+  }
   {
     win::SafearrayAccess<VARIANT> elements(arguments.Get(), 1, VT_VARIANT);
     for (int i = 0; i < required; ++i) elements.At(i) = block.Get(kFirstArgument + i);
@@ -156,7 +174,14 @@ void TBaseDllObj::RunMethod(automation::TParams& block, const config::MethodEntr
   method.Handler(caller, arguments.Get(), *result.Ptr());
   {
     win::SafearrayAccess<VARIANT> elements(arguments.Get(), 1, VT_VARIANT);
-    for (int i = 0; i < required; ++i) block.Set(kFirstArgument + i, elements.At(i));
+    for (int i = 0; i < required; ++i) {
+      block.Set(kFirstArgument + i, elements.At(i));
+      // Emptied at once: a table or object argument is not held until the next call.
+      win::ScopedVariant::Adopt(std::exchange(elements.At(i), VARIANT{}));
+    }
+    // Kept only as the next call expects it: one dimension of exactly this count.
+    if (spare && !spare->Get() && elements.Lower(1) == 0 && elements.Count(1) == required)
+      *spare = std::move(arguments);
   }
   block.Set(kResultValue, result.Get());
 
@@ -210,8 +235,11 @@ bool TBaseDllObj::CallDispatch(automation::TParams* params, void* caller) {
 
     // Looked up as the host sent it: a round trip through the system's 8-bit code page would
     // lose the Russian names on any system whose code page has no Cyrillic letters.
+    // A method wins over a property of the same name, so the properties are searched only
+    // when no method has it; the model's parameters are names to ask about, never run.
     const config::MethodEntry* method = MethodById(FindMethodId(name));
-    const config::PropertyEntry* property = PropertyById(FindPropertyId(name));
+    const config::PropertyEntry* property =
+        method ? nullptr : PropertyById(FindTablePropertyId(name));
 
     DeviceBinding binding(FindDevice(caller));
 

@@ -1,9 +1,13 @@
 // Conversion of platform failure codes into coded errors.
 #include "framework/win/hresult_error.h"
 
+#include <oleauto.h>
+
 #include <cstdio>
 
 #include "framework/errors/exceptions.h"
+#include "framework/win/com_ptr.h"
+#include "framework/win/scoped_bstr.h"
 
 namespace win {
 
@@ -38,5 +42,12 @@ std::wstring SystemMessage(DWORD code) {
 }
 
 [[noreturn]] void ThrowText(std::wstring_view text) { errors::RaiseText(text); }
+
+std::wstring TakeErrorInfoDescription() {
+  ComPtr<IErrorInfo> info;
+  ScopedBstr description;
+  if (GetErrorInfo(0, info.Put()) == S_OK && info) info->GetDescription(description.Put());
+  return description.Text();
+}
 
 }  // namespace win

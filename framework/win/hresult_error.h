@@ -18,4 +18,9 @@ std::wstring SystemMessage(DWORD code);
 // Raises code 20000 with the text as the whole message.
 [[noreturn]] void ThrowText(std::wstring_view text);
 
+// The description of the calling thread's error-information object, where a failing slot
+// of an automation interface leaves its message; taking it empties the object. Empty when
+// there is none.
+std::wstring TakeErrorInfoDescription();
+
 }  // namespace win

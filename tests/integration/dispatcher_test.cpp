@@ -200,6 +200,11 @@ class DispatcherEnglish : public Dispatcher {};
 TEST_F(DispatcherEnglish, RussianNamesAreFoundAndErrorsAreInEnglish) {
   EXPECT_EQ(Call(L"ЗаписатьДанные", {HostVariant::Int(1)}).code, 3) << "found: no device serves it";
   EXPECT_EQ(IntOf(Get(L"КоличествоУстройств").result), 0);
+  // In any letter case, although the user's locale is not the names' own.
+  EXPECT_EQ(Call(L"записатьДАННЫЕ", {HostVariant::Int(1)}).code, 3);
+  pluhost::CallOutcome count = Get(L"количествоУСТРОЙСТВ");
+  EXPECT_FALSE(count.failed) << testing::PrintToString(count.description);
+  EXPECT_EQ(IntOf(count.result), 0);
   pluhost::CallOutcome unknown = Call(L"НетТакогоМетода");
   EXPECT_EQ(unknown.code, 20036);
   EXPECT_EQ(unknown.description, L"Method/property [НетТакогоМетода] it is not revealed");

@@ -115,6 +115,8 @@ void ExpectNameAnswers(const pluhost::PluInfoClient& info) {
       {L"SwitchOff", {false, true, true, false, true}},
       {L"ЗаписатьДанные", {false, true, false, false, false}},
       {L"Результат", {true, false, false, false, false}},
+      {L"рЕЗУЛЬТАТ", {true, false, false, false, false}},
+      {L"ВКЛЮЧИТЬ", {false, true, true, true, false}},
       // A parameter of the current model: a property to IPluNames, never run by the dispatcher.
       {L"Использовать", {true, false, false, false, false}},
       {L"", {false, false, false, false, false}},

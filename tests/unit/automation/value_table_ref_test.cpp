@@ -4,11 +4,13 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "framework/automation/value_table.h"
 #include "framework/automation/value_table_ref.h"
 #include "framework/errors/exceptions.h"
 #include "framework/win/com_ptr.h"
+#include "framework/win/dispatch.h"
 #include "pluhost/lib/host_value_table.h"
 
 namespace {
@@ -43,6 +45,57 @@ TEST(ValueTableRef, BoundsAndCellsRoundTripOnEveryKindOfTable) {
     ASSERT_EQ(cell.Type(), VT_BSTR);
     EXPECT_STREQ(cell.Get().bstrVal, L"Молоко");
   }
+}
+
+// The code and text a call raised; {0, ""} when it returned.
+std::pair<int32_t, std::wstring> Raised(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const errors::ECodedException& e) {
+    return {e.Code(), e.Message()};
+  }
+  return {0, L""};
+}
+
+// The module's own table is called through its interface, not by name: what fails must fail
+// with the very code and text that the call by name gives, and a value passed by reference
+// is stored as what it refers to.
+TEST(ValueTableRef, TheModulesTableFailsAndStoresAsByName) {
+  win::ComPtr<automation::ISafeArray> object = automation::CreateValueTable();
+  ValueTableRef table = ValueTableRef::FromDispatch(object.Get());
+  win::DispatchObject by_name(win::ComPtr<IDispatch>::AddRefOf(object.Get()));
+  table.SetBounds(2, 2);
+  win::ScopedVariant text = win::ScopedVariant::FromText(L"Хлеб");
+  const struct {
+    const char* what;
+    std::function<void()> typed, named;
+  } cases[] = {
+      {"cell past the columns", [&] { table.Set(0, 5, text.Get()); },
+       [&] {
+         by_name.Call(L"SetValue", {win::ArgInt(0), win::ArgInt(5), text.Get()});
+       }},
+      {"negative row", [&] { table.Get(-1, 0); },
+       [&] {
+         by_name.Call(L"GetValue", {win::ArgInt(-1), win::ArgInt(0)});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto typed = Raised(c.typed);
+    EXPECT_EQ(typed.first, 20000);
+    EXPECT_EQ(typed, Raised(c.named));
+  }
+
+  LONG number = 42;
+  VARIANT reference;
+  VariantInit(&reference);
+  reference.vt = VT_I4 | VT_BYREF;
+  reference.plVal = &number;
+  table.Set(1, 1, reference);
+  number = 0;
+  win::ScopedVariant cell = table.Get(1, 1);
+  EXPECT_EQ(cell.Type(), VT_I4);
+  EXPECT_EQ(cell.Get().lVal, 42);
 }
 
 // A table of some other host that stores its counts as it likes: as text, as a double.

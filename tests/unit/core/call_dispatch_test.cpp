@@ -35,12 +35,28 @@ void Twice(void*, SAFEARRAY* args, VARIANT& result) {
   SetResult(result, win::ScopedVariant::FromInt(0));
 }
 
+TBaseDllObj* g_dispatcher = nullptr;
+LONG g_inner_result = 0;
+
+// Calls "Удвоить"(21) through the dispatcher from inside the call, as a handler whose work
+// lets the host in may, then doubles its own argument: the inner call of the same argument
+// count must leave the outer call's arguments alone.
+void Nested(void*, SAFEARRAY* args, VARIANT& result) {
+  automation::TParams* inner = automation::NewParams();
+  inner->Add(win::ScopedVariant().Get());
+  inner->Add(win::ScopedVariant::FromText(L"Удвоить").Get());
+  inner->Add(win::ScopedVariant::FromInt(1).Get());
+  inner->Add(win::ScopedVariant::FromInt(21).Get());
+  g_dispatcher->CallDispatch(inner, nullptr);
+  g_inner_result = win::ScopedVariant::Adopt(inner->Get(3)).Get().lVal;
+  automation::DestroyParams(inner);
+  Twice(nullptr, args, result);
+}
+
 constexpr config::MethodEntry kMethods[] = {
-    {L"Пять,Five", 0, &Five},
-    {L"Текст,Text", 0, &Text},
-    {L"Истина,", 0, &True},
-    {L"Ноль", 0, &Zero},
-    {L"Удвоить,Twice", 1, &Twice},
+    {L"Пять,Five", 0, &Five},    {L"Текст,Text", 0, &Text},     {L"Истина,", 0, &True},
+    {L"Ноль", 0, &Zero},         {L"Удвоить,Twice", 1, &Twice}, {L"Вложенный,Nested", 1, &Nested},
+    {L"Принять,Take", 1, &Zero},
 };
 
 class TextedDevice : public devices::TDeviceItem {
@@ -104,6 +120,26 @@ TEST_F(CallDispatch, ResultsThatAreNoNonzeroOrdinalAreReturnedAsTheyAre) {
   automation::TParams* twice = Block(L"Удвоить", {win::ScopedVariant::FromInt(21).Get()});
   EXPECT_TRUE(object_->CallDispatch(twice, nullptr));
   EXPECT_EQ(Value(twice, 3).Get().lVal, 42) << "the changed argument comes back";
+}
+
+TEST_F(CallDispatch, ArgumentsOfOneCallAreItsOwnAndLetGoAfterIt) {
+  g_dispatcher = object_.get();
+  automation::TParams* outer = Block(L"Вложенный", {win::ScopedVariant::FromInt(5).Get()});
+  EXPECT_TRUE(object_->CallDispatch(outer, nullptr));
+  EXPECT_EQ(g_inner_result, 42);
+  EXPECT_EQ(Value(outer, 3).Get().lVal, 10) << "the outer call kept its own argument";
+
+  // An object argument is held by the block alone once the call is over.
+  win::ComPtr<automation::ISafeArray> table = automation::CreateValueTable();
+  for (int call = 0; call < 2; ++call) {
+    automation::TParams* take =
+        Block(L"Принять", {win::ScopedVariant::FromDispatch(table.Get()).Get()});
+    EXPECT_TRUE(object_->CallDispatch(take, nullptr));
+    automation::DestroyParams(take);
+    blocks_.pop_back();
+    table->AddRef();
+    EXPECT_EQ(table->Release(), 1u) << "call " << call;
+  }
 }
 
 TEST_F(CallDispatch, NonzeroOrdinalsAreRaisedWithTheServingDevicesText) {
