@@ -58,6 +58,26 @@ class Form : public win::MessageWindow {
   void ShowError(std::wstring_view text);
   // Resizes the client area; anchored controls follow their edges.
   void SetClientSize(SIZE client);
+  // Shows or hides a control while the form runs; a group box or panel takes the controls
+  // placed on it along.
+  void SetControlVisible(int id, bool visible);
+  template <typename Id>
+  void SetControlVisible(Id id, bool visible) {
+    SetControlVisible(IdOf(id), visible);
+  }
+  // Whether the control is shown once the form is (true or false before the form is).
+  bool IsControlVisible(int id) const;
+  template <typename Id>
+  bool IsControlVisible(Id id) const {
+    return IsControlVisible(IdOf(id));
+  }
+  // Moves a control, with what is placed on it, within its parent; anchors keep working from
+  // the new place.
+  void MoveControl(int id, int dx, int dy);
+  template <typename Id>
+  void MoveControl(Id id, int dx, int dy) {
+    MoveControl(IdOf(id), dx, dy);
+  }
   void SetColourScheme(ColourScheme scheme);
   std::span<const ControlSpec> Layout() const { return layout_; }
 
@@ -78,6 +98,9 @@ class Form : public win::MessageWindow {
 
  private:
   void CreateControls();
+  // Puts every control at its placed rectangle, offset by its parents'.
+  void PlaceControls();
+  bool IsPlacedOn(size_t index, int container) const;
   void AddHints();
   void CentreOnDesktop();
   int IndexOf(HWND control) const;
