@@ -69,7 +69,7 @@ enum class PortSettingsControl : int {
 
 inline constexpr wchar_t kPortSettingsCaption[] = L"Свойства подключения";
 // The client area with every group shown; the form shrinks by the groups it hides.
-inline constexpr SIZE kPortSettingsClient = {392, 469};
+inline constexpr SIZE kPortSettingsClient = {392, 503};
 
 // What "По умолчанию" needs besides the settings it starts from.
 struct DefaultsSource {

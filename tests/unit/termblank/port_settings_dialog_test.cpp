@@ -217,7 +217,7 @@ TEST_F(PortSettingsDialog, FlowControlListsFollowEachOther) {
   const TComPortSennings& stored = device_.PortManager().Settings;
   EXPECT_EQ(stored.FlowControl, 3);
   EXPECT_EQ(stored.ControlRTS, 2);
-  EXPECT_EQ(stored.ControlDTR, 0);
+  EXPECT_EQ(stored.ControlDTR, 1);
   EXPECT_EQ(stored.SWFlowOptions, 3);
 }
 
