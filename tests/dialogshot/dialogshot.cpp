@@ -159,6 +159,9 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring rect_file = argv[2];
   const std::wstring close_file = argv[3];
   bool shown = false;
+  // The pointer off the centre, where the dialog shows: a hint would stand over the control
+  // under it in the picture.
+  SetCursorPos(0, 0);
   testsupport::DriveForm(dialog->caption, dialog->show, [&](HWND form) {
     if (!form) return;
     Sleep(1000);  // the first paint, the tooltips settled
