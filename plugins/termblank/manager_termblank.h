@@ -1,19 +1,19 @@
 // The device and device-list classes of the empty terminal: a template terminal model and
-// devices that have nothing to configure.
+// port-based devices without a settings dialog.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "framework/devices/device_item.h"
 #include "framework/devices/devices_list.h"
+#include "port_device_item.h"
 
 namespace termblank {
 
-class TManagerTermblank : public devices::TDeviceItem {
+class TManagerTermblank : public TPortDeviceItem {
  public:
-  explicit TManagerTermblank(devices::TDevicesList& list) : TDeviceItem(list) {}
+  explicit TManagerTermblank(devices::TDevicesList& list) : TPortDeviceItem(list) {}
 
   // No settings dialog: the settings are taken as confirmed.
   int32_t ShowSettings() override { return 0; }

@@ -3,11 +3,15 @@
 // edits the settings in the port settings dialog.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "framework/devices/device_item.h"
+#include "framework/devices/devices_list.h"
 #include "port_manager.h"
 
 namespace termblank {
@@ -41,7 +45,23 @@ class TPortDeviceItem : public devices::TDeviceItem {
   bool IsPropertyReadOnly(std::wstring_view name);
 
  private:
+  // A plain value of a positional setting (port, rate, data or stop bits) that has no
+  // position in its table. The setting kept the position it held; while it still holds that
+  // one, the value is written back as it was read instead of the position's value.
+  struct UnplacedValue {
+    std::wstring text;
+    int32_t position = 0;
+  };
+
+  // One setting read from its text: absent or empty changes nothing.
+  void ReadSetting(size_t field, const std::wstring& text);
+  // The setting's value as a parameter; none for a position outside its table.
+  std::optional<std::wstring> SettingText(size_t field) const;
+
   std::unique_ptr<TPortManager> port_manager_;
+  std::array<std::optional<UnplacedValue>, 4> unplaced_;
+  // The port-setting groups of the list, kept for a removed device that the host still holds.
+  devices::PortGroups known_groups_;
 };
 
 }  // namespace termblank

@@ -64,7 +64,9 @@ TPortManager::TPortManager() : Port(std::make_unique<TComSupport>()) {
 
 TPortManager::~TPortManager() {
   PrinterPort.reset();
-  ClosePort(true);
+  // The pause after a close lets an open line settle. A port that is not open has nothing to
+  // settle, and freeing a list of a thousand devices must not freeze the host for half a minute.
+  if (Port->IsConnected()) ClosePort(true);
   Port->Close();
   Port.reset();
 }

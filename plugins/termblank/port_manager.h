@@ -24,7 +24,8 @@ class TPortManager {
 
   // Default settings, applied to a new, closed port.
   TPortManager();
-  // Frees the printer port manager, closes the port, then frees it.
+  // Frees the printer port manager, closes the port (with ClosePort's pause only when it is
+  // open), then frees it.
   ~TPortManager();
   TPortManager(const TPortManager&) = delete;
   TPortManager& operator=(const TPortManager&) = delete;

@@ -128,6 +128,15 @@ TEST(TPortManager, ClosePortClosesAnOpenPort) {
   EXPECT_FALSE(manager.Port->IsConnected());
 }
 
+// Freeing a device frees its manager: with the 30 ms pause for a port that was never open, a
+// list of a thousand devices took half a minute to free. A hundred take far less than the
+// three seconds their pauses would add up to.
+TEST(TPortManager, FreeingAManagerOfAClosedPortDoesNotPause) {
+  const DWORD start = GetTickCount();
+  for (int i = 0; i < 100; ++i) TPortManager();
+  EXPECT_LT(GetTickCount() - start, 1500u);
+}
+
 // A port of the test prefix whose display name carries port number 7.
 constexpr char kEnumerator[] = "PLUPORTMANAGER";
 constexpr wchar_t kPortName[] = L"Port manager lookup port (COM7)";
