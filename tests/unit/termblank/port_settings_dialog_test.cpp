@@ -279,6 +279,39 @@ TEST_F(PortSettingsDialog, OkStoresTheControls) {
   EXPECT_EQ(device_.DeviceName, L"Касса 2");
   EXPECT_EQ(stored.Baud, 4) << "the lists keep what they were loaded with";
   EXPECT_EQ(stored.StopBits, 1);
+  // Accepted settings stand in the device's parameters, positions as the values they stand for.
+  const struct {
+    const wchar_t* name;
+    const wchar_t* value;
+  } parameters[] = {{L"ComNumber", L"201"}, {L"Baud", L"9600"},     {L"StopBits", L"1"},
+                    {L"IsOpen", L"1"},      {L"XOnChar", L"17"},    {L"TimeOutWrite", L"30"},
+                    {L"NetworkPrinterName", L""}};
+  for (const auto& parameter : parameters) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(parameter.name)));
+    EXPECT_EQ(device_.GetPropertyText(parameter.name), parameter.value);
+  }
+}
+
+TEST_F(PortSettingsDialog, BlockingFollowsTheDevicesIsOpenProperty) {
+  config::TPropItem& is_open = device_.Properties.Add();
+  is_open.SetNameRu(L"IsOpen");
+  is_open.SetValue(L"1");
+  is_open.SetReadOnly(true);
+  struct {
+    bool enabled = true, ticked_at_start = true, ticked_by_default = false;
+  } seen;
+  const int32_t result = ShowSettings([&](HWND form) {
+    HWND box = Item(form, Id::kCbPortOpen);
+    seen.enabled = IsWindowEnabled(box);
+    seen.ticked_at_start = SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    Click(form, Id::kBtnDefault);
+    seen.ticked_by_default = SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    Click(form, Id::kBtnCancel);
+  });
+  EXPECT_EQ(result, -1);
+  EXPECT_FALSE(seen.enabled) << "a read-only IsOpen cannot be changed here";
+  EXPECT_FALSE(seen.ticked_at_start) << "the settings say the port closes";
+  EXPECT_TRUE(seen.ticked_by_default) << "the defaults take the device's own IsOpen";
 }
 
 class PortSettingsWithPortNames : public PortSettingsDialog {
