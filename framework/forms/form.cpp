@@ -426,6 +426,13 @@ void Form::DrawComboItemText(const DRAWITEMSTRUCT& item, int indent) {
             DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
 }
 
+void Form::DrawComboItemWithPicture(const DRAWITEMSTRUCT& item, const ImageList& images,
+                                    int image, int indent) {
+  DrawComboItemText(item, indent);
+  if (item.itemID == static_cast<UINT>(-1) || image < 0 || image >= images.Count()) return;
+  images.Draw(image, item.hDC, item.rcItem.left, item.rcItem.top);
+}
+
 void Form::DrawButton(const DRAWITEMSTRUCT& item, size_t index) {
   HDC dc = item.hDC;
   RECT rect = item.rcItem;

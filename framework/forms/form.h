@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/forms/colour_scheme.h"
+#include "framework/forms/image_list.h"
 #include "framework/forms/layout.h"
 #include "framework/win/message_window.h"
 #include "framework/win/scoped_gdi.h"
@@ -92,6 +93,10 @@ class Form : public win::MessageWindow {
   // Fills an entry's background as its state asks and writes its text `indent` pixels from
   // the left edge, grey while the combo box is disabled.
   void DrawComboItemText(const DRAWITEMSTRUCT& item, int indent);
+  // The same with the picture at the index drawn at the entry's left edge before the text
+  // (none for an index the list lacks, or for the empty selection field).
+  void DrawComboItemWithPicture(const DRAWITEMSTRUCT& item, const ImageList& images, int image,
+                                int indent);
 
   LRESULT Message(UINT message, WPARAM wparam, LPARAM lparam) override;
   void OnException() noexcept override;

@@ -285,16 +285,14 @@ void TfmPortSettings2::OnClose(int result) {
   device_.PortManager().Settings = record_;
 }
 
-void TfmPortSettings2::OnDrawComboItem(int id, const DRAWITEMSTRUCT& item) {
-  if (static_cast<Id>(id) != Id::kCbPort) {
-    DrawComboItemText(item, 2);
-    return;
-  }
-  DrawComboItemText(item, kPictureIndent);
-  if (item.itemID == static_cast<UINT>(-1)) return;
-  const LRESULT mark = SendMessageW(item.hwndItem, CB_GETITEMDATA, item.itemID, 0);
-  if (mark > 0 && mark < images_.Count())
-    images_.Draw(static_cast<int>(mark), item.hDC, item.rcItem.left, item.rcItem.top);
+void TfmPortSettings2::OnDrawComboItem(int, const DRAWITEMSTRUCT& item) {
+  // Only the port list is drawn by the form. The entry's mark is its picture's index; 0 (not
+  // checked) has none.
+  const LRESULT mark = item.itemID == static_cast<UINT>(-1)
+                           ? kMarkNone
+                           : SendMessageW(item.hwndItem, CB_GETITEMDATA, item.itemID, 0);
+  DrawComboItemWithPicture(item, images_, mark > kMarkNone ? static_cast<int>(mark) : -1,
+                           kPictureIndent);
 }
 
 void TfmPortSettings2::FillLists() {

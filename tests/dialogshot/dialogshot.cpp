@@ -6,6 +6,7 @@
 //
 // Dialogs are listed by name below; a new dialog is one more entry.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -17,8 +18,8 @@
 #include "framework/config/documents.h"
 #include "framework/devices/device_item.h"
 #include "framework/devices/devices_list.h"
-#include "framework/win/whole_file.h"
 #include "framework/win/text.h"
+#include "framework/win/whole_file.h"
 #include "plugins/termblank/port_device_item.h"
 #include "plugins/termblank/port_settings_dialog.h"
 #include "plugins/termdt930/manager_casio_dt900.h"
@@ -93,10 +94,9 @@ class ShotPortList : public devices::TDevicesList {
       : TDevicesList([](devices::TDevicesList& list) -> devices::TDeviceItem* {
           return new ShotPortDevice(list);
         }) {
-    Models.RegisterBaseModel({0x5A1C0E21, 0x77B4, 0x4C4E, {0x9E, 0x61, 0x2F, 0x0D, 0x4B, 0x8A,
-                                                            0x13, 0x6C}},
-                             L"Принтер чеков", 1, 0, 0, 0, 0, L"Принтер ", L"PortShot",
-                             L"Принтер", L"Принтеры");
+    Models.RegisterBaseModel(
+        {0x5A1C0E21, 0x77B4, 0x4C4E, {0x9E, 0x61, 0x2F, 0x0D, 0x4B, 0x8A, 0x13, 0x6C}},
+        L"Принтер чеков", 1, 0, 0, 0, 0, L"Принтер ", L"PortShot", L"Принтер", L"Принтеры");
     PortGroupFlags = {true, true, true};
   }
 };
@@ -130,6 +130,13 @@ void ShowPortSettings(int32_t port, bool optional_parts) {
   device.ShowSettings();
 }
 
+BOOL CALLBACK SilenceTooltip(HWND window, LPARAM) {
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, 32);
+  if (std::wstring(name) == TOOLTIPS_CLASSW) SendMessageW(window, TTM_ACTIVATE, FALSE, 0);
+  return TRUE;
+}
+
 const Dialog kDialogs[] = {
     {L"probe", probe::kProbeCaption, &ShowProbe},
     {L"probe-coloured", probe::kProbeCaption, &ShowProbeColoured},
@@ -137,8 +144,7 @@ const Dialog kDialogs[] = {
     {L"port-serial", termblank::kPortSettingsCaption, [] { ShowPortSettings(0, true); }},
     {L"port-parallel", termblank::kPortSettingsCaption, [] { ShowPortSettings(32, false); }},
     {L"port-usb-printer", termblank::kPortSettingsCaption, [] { ShowPortSettings(35, false); }},
-    {L"port-network-printer", termblank::kPortSettingsCaption,
-     [] { ShowPortSettings(36, false); }},
+    {L"port-network-printer", termblank::kPortSettingsCaption, [] { ShowPortSettings(36, false); }},
     {L"port-file", termblank::kPortSettingsCaption, [] { ShowPortSettings(37, false); }},
 };
 
@@ -159,12 +165,13 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring rect_file = argv[2];
   const std::wstring close_file = argv[3];
   bool shown = false;
-  // The pointer off the centre, where the dialog shows: a hint would stand over the control
-  // under it in the picture.
-  SetCursorPos(0, 0);
   testsupport::DriveForm(dialog->caption, dialog->show, [&](HWND form) {
     if (!form) return;
     Sleep(1000);  // the first paint, the tooltips settled
+    // The pointer rests over the middle of the screen, where the dialog shows: the hint of the
+    // control under it would stand in the picture. The form's tooltips are switched off.
+    EnumThreadWindows(GetWindowThreadProcessId(form, nullptr), &SilenceTooltip, 0);
+    Sleep(200);
     RECT r;
     GetWindowRect(form, &r);
     char geometry[64];
