@@ -9,7 +9,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${PLU_BUILD_DIR:-$here/build}
 out=$build/screenshots
 # The names of dialogshot's table (tests/dialogshot/dialogshot.cpp), pictured by default.
-default_dialogs=(probe probe-coloured casio-settings)
+default_dialogs=(probe probe-coloured casio-settings port-serial port-parallel port-usb-printer
+  port-network-printer port-file)
 export WINEPREFIX=$build/wineprefix-shots WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=ru_RU.UTF-8
 

@@ -162,6 +162,10 @@ void Form::SetClientSize(SIZE client) {
     placed[i] = AnchoredRect(placed_[i], layout_[i].anchors, old_area, new_area);
   }
   placed_ = placed;
+  PlaceControls();
+}
+
+void Form::PlaceControls() {
   for (size_t i = 0; i < layout_.size(); ++i) {
     RECT rect = placed_[i];
     for (const ControlSpec* c = &layout_[i]; c->parent;) {
@@ -173,6 +177,35 @@ void Form::SetClientSize(SIZE client) {
                  rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+bool Form::IsPlacedOn(size_t index, int container) const {
+  for (const ControlSpec* c = &layout_[index]; c->parent;) {
+    if (c->parent == container) return true;
+    c = FindControl(layout_, c->parent);
+    if (!c) return false;
+  }
+  return false;
+}
+
+void Form::SetControlVisible(int id, bool visible) {
+  for (size_t i = 0; i < controls_.size(); ++i)
+    if (layout_[i].id == id || IsPlacedOn(i, id))
+      ShowWindow(controls_[i], visible ? SW_SHOWNA : SW_HIDE);
+}
+
+bool Form::IsControlVisible(int id) const {
+  // The style, not IsWindowVisible: before the form itself shows, every control would be
+  // invisible by that.
+  HWND control = Control(id);
+  return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void Form::MoveControl(int id, int dx, int dy) {
+  if (controls_.empty()) return;
+  for (size_t i = 0; i < controls_.size(); ++i)
+    if (layout_[i].id == id) OffsetRect(&placed_[i], dx, dy);
+  PlaceControls();
 }
 
 void Form::SetColourScheme(ColourScheme scheme) {
@@ -391,6 +424,13 @@ void Form::DrawComboItemText(const DRAWITEMSTRUCT& item, int indent) {
   rect.left += indent;
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
             DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void Form::DrawComboItemWithPicture(const DRAWITEMSTRUCT& item, const ImageList& images,
+                                    int image, int indent) {
+  DrawComboItemText(item, indent);
+  if (item.itemID == static_cast<UINT>(-1) || image < 0 || image >= images.Count()) return;
+  images.Draw(image, item.hDC, item.rcItem.left, item.rcItem.top);
 }
 
 void Form::DrawButton(const DRAWITEMSTRUCT& item, size_t index) {

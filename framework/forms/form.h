@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/forms/colour_scheme.h"
+#include "framework/forms/image_list.h"
 #include "framework/forms/layout.h"
 #include "framework/win/message_window.h"
 #include "framework/win/scoped_gdi.h"
@@ -58,6 +59,26 @@ class Form : public win::MessageWindow {
   void ShowError(std::wstring_view text);
   // Resizes the client area; anchored controls follow their edges.
   void SetClientSize(SIZE client);
+  // Shows or hides a control while the form runs; a group box or panel takes the controls
+  // placed on it along.
+  void SetControlVisible(int id, bool visible);
+  template <typename Id>
+  void SetControlVisible(Id id, bool visible) {
+    SetControlVisible(IdOf(id), visible);
+  }
+  // Whether the control is shown once the form is (true or false before the form is).
+  bool IsControlVisible(int id) const;
+  template <typename Id>
+  bool IsControlVisible(Id id) const {
+    return IsControlVisible(IdOf(id));
+  }
+  // Moves a control, with what is placed on it, within its parent; anchors keep working from
+  // the new place.
+  void MoveControl(int id, int dx, int dy);
+  template <typename Id>
+  void MoveControl(Id id, int dx, int dy) {
+    MoveControl(IdOf(id), dx, dy);
+  }
   void SetColourScheme(ColourScheme scheme);
   std::span<const ControlSpec> Layout() const { return layout_; }
 
@@ -72,12 +93,19 @@ class Form : public win::MessageWindow {
   // Fills an entry's background as its state asks and writes its text `indent` pixels from
   // the left edge, grey while the combo box is disabled.
   void DrawComboItemText(const DRAWITEMSTRUCT& item, int indent);
+  // The same with the picture at the index drawn at the entry's left edge before the text
+  // (none for an index the list lacks, or for the empty selection field).
+  void DrawComboItemWithPicture(const DRAWITEMSTRUCT& item, const ImageList& images, int image,
+                                int indent);
 
   LRESULT Message(UINT message, WPARAM wparam, LPARAM lparam) override;
   void OnException() noexcept override;
 
  private:
   void CreateControls();
+  // Puts every control at its placed rectangle, offset by its parents'.
+  void PlaceControls();
+  bool IsPlacedOn(size_t index, int container) const;
   void AddHints();
   void CentreOnDesktop();
   int IndexOf(HWND control) const;

@@ -118,10 +118,7 @@ void TfmCasioDT930Settings::OnClose(int result) {
 }
 
 void TfmCasioDT930Settings::OnDrawComboItem(int, const DRAWITEMSTRUCT& item) {
-  DrawComboItemText(item, images_.Width() + 4);
-  // The selection field with nothing selected has no entry to draw a port for.
-  if (item.itemID != static_cast<UINT>(-1))
-    images_.Draw(0, item.hDC, item.rcItem.left, item.rcItem.top);
+  DrawComboItemWithPicture(item, images_, 0, images_.Width() + 4);
 }
 
 void TfmCasioDT930Settings::LoadFromDevice() {

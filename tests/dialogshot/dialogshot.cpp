@@ -6,6 +6,7 @@
 //
 // Dialogs are listed by name below; a new dialog is one more entry.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,10 @@
 #include "framework/config/documents.h"
 #include "framework/devices/device_item.h"
 #include "framework/devices/devices_list.h"
+#include "framework/win/text.h"
 #include "framework/win/whole_file.h"
+#include "plugins/termblank/port_device_item.h"
+#include "plugins/termblank/port_settings_dialog.h"
 #include "plugins/termdt930/manager_casio_dt900.h"
 #include "plugins/termdt930/settings_dialog.h"
 #include "support/form_driver.h"
@@ -68,10 +72,80 @@ void ShowCasioSettings() {
   dialog.ShowModal();
 }
 
+// A port-based device whose hook shows the dialog's optional parts, in a list that uses every
+// kind of port; the dialog is reached through the device's own ShowSettings.
+class ShotPortDevice : public termblank::TPortDeviceItem {
+ public:
+  using TPortDeviceItem::TPortDeviceItem;
+  void BeforeSettingsDialog() override {
+    if (termblank::TfmPortSettings2* dialog = termblank::ActivePortSettingsDialog()) {
+      if (show_optional_parts) {
+        dialog->ShowPortNamePanel();
+        dialog->ShowAdvancedGroup();
+      }
+    }
+  }
+  bool show_optional_parts = false;
+};
+
+class ShotPortList : public devices::TDevicesList {
+ public:
+  ShotPortList()
+      : TDevicesList([](devices::TDevicesList& list) -> devices::TDeviceItem* {
+          return new ShotPortDevice(list);
+        }) {
+    Models.RegisterBaseModel(
+        {0x5A1C0E21, 0x77B4, 0x4C4E, {0x9E, 0x61, 0x2F, 0x0D, 0x4B, 0x8A, 0x13, 0x6C}},
+        L"Принтер чеков", 1, 0, 0, 0, 0, L"Принтер ", L"PortShot", L"Принтер", L"Принтеры");
+    PortGroupFlags = {true, true, true};
+  }
+};
+
+// The port settings of a device connected to the entry at `port` (an index of the port table),
+// with two serial ports and a USB printer registered in the picture's prefix.
+void ShowPortSettings(int32_t port, bool optional_parts) {
+  if (testsupport::RegisteredDeviceCount("SHOTPORTS") == 0) {
+    for (const wchar_t* name :
+         {L"Последовательный порт (COM1)",
+          L"Стандартный последовательный порт по соединению Bluetooth (COM3)"}) {
+      testsupport::RegisterPort({"SHOTPORTS", name, nullptr, &testsupport::kSerialPortInterface});
+    }
+  }
+  const std::string printer = win::WideToAnsi(L"Принтер чеков USB");
+  if (testsupport::RegisteredDeviceCount("SHOTUSBPRN") == 0)
+    testsupport::RegisterUsbPrinter({"SHOTUSBPRN", "Port_#0001.Hub_#0001", printer.c_str()});
+  ShotPortList list;
+  auto& device = static_cast<ShotPortDevice&>(*list.AddNew());
+  device.DeviceName = L"Принтер 1";
+  device.show_optional_parts = optional_parts;
+  termblank::TComPortSennings& settings = device.PortManager().Settings;
+  settings.ComNumber = port;
+  settings.ComName = optional_parts ? L"Последовательный порт (COM1)" : L"";
+  settings.NetworkPrinterName =
+      port == 36   ? L"\\\\склад\\чеки"
+      : port == 35 ? L"\\\\?\\root#shotusbprn#0000#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}"
+                   : L"";
+  settings.FileNamePrint = port == 37 ? L"C:\\Обмен\\чеки.txt" : L"";
+  settings.FlowControl = 0;
+  device.ShowSettings();
+}
+
+BOOL CALLBACK SilenceTooltip(HWND window, LPARAM) {
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, 32);
+  if (std::wstring(name) == TOOLTIPS_CLASSW) SendMessageW(window, TTM_ACTIVATE, FALSE, 0);
+  return TRUE;
+}
+
 const Dialog kDialogs[] = {
     {L"probe", probe::kProbeCaption, &ShowProbe},
     {L"probe-coloured", probe::kProbeCaption, &ShowProbeColoured},
     {L"casio-settings", termdt930::kCasioSettingsCaption, &ShowCasioSettings},
+    {L"port-serial", termblank::kPortSettingsCaption, [] { ShowPortSettings(0, true); }},
+    {L"port-parallel", termblank::kPortSettingsCaption, [] { ShowPortSettings(32, false); }},
+    {L"port-usb-printer", termblank::kPortSettingsCaption, [] { ShowPortSettings(35, false); }},
+    {L"port-network-printer", termblank::kPortSettingsCaption, [] { ShowPortSettings(36, false); }},
+    {L"port-file", termblank::kPortSettingsCaption, [] { ShowPortSettings(37, false); }},
 };
 
 }  // namespace
@@ -94,6 +168,10 @@ int wmain(int argc, wchar_t** argv) {
   testsupport::DriveForm(dialog->caption, dialog->show, [&](HWND form) {
     if (!form) return;
     Sleep(1000);  // the first paint, the tooltips settled
+    // The pointer rests over the middle of the screen, where the dialog shows: the hint of the
+    // control under it would stand in the picture. The form's tooltips are switched off.
+    EnumThreadWindows(GetWindowThreadProcessId(form, nullptr), &SilenceTooltip, 0);
+    Sleep(200);
     RECT r;
     GetWindowRect(form, &r);
     char geometry[64];

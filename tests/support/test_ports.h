@@ -6,6 +6,7 @@
 #include <cfgmgr32.h>
 #include <setupapi.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,41 @@ inline bool RegisterPort(const FakePort& port) {
   port_interface.cbSize = sizeof(port_interface);
   return SetupDiCreateDeviceInterfaceA(set.Get(), &device, port.port_interface, nullptr, 0,
                                        &port_interface) != 0;
+}
+
+inline constexpr GUID kUsbClass = {
+    0x36FC9E60, 0xC465, 0x11CF, {0x80, 0x56, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+inline constexpr GUID kUsbPrinterInterface = {
+    0x28D78FAD, 0x5A12, 0x11D1, {0xAE, 0x5B, 0x00, 0x00, 0xF8, 0x03, 0xA8, 0xC2}};
+
+struct FakeUsbPrinter {
+  const char* enumerator;   // as FakePort's
+  const char* location;     // null: the device has none; 8-bit texts in the ANSI code page
+  const char* description;  // null: the device has none
+};
+
+// Registers a USB device with a printer interface; false when a step fails.
+inline bool RegisterUsbPrinter(const FakeUsbPrinter& printer) {
+  win::ScopedDeviceInfoList set(SetupDiCreateDeviceInfoList(&kUsbClass, nullptr));
+  if (!set) return false;
+  SP_DEVINFO_DATA device = {};
+  device.cbSize = sizeof(device);
+  if (!SetupDiCreateDeviceInfoA(set.Get(), printer.enumerator, &kUsbClass, nullptr, nullptr,
+                                DICD_GENERATE_ID, &device)) {
+    return false;
+  }
+  auto set_text = [&](DWORD property, const char* text) {
+    return text == nullptr || SetupDiSetDeviceRegistryPropertyA(
+                                  set.Get(), &device, property, reinterpret_cast<const BYTE*>(text),
+                                  static_cast<DWORD>(strlen(text) + 1));
+  };
+  if (!set_text(SPDRP_LOCATION_INFORMATION, printer.location)) return false;
+  if (!set_text(SPDRP_DEVICEDESC, printer.description)) return false;
+  if (!SetupDiRegisterDeviceInfo(set.Get(), &device, 0, nullptr, nullptr, nullptr)) return false;
+  SP_DEVICE_INTERFACE_DATA printer_interface = {};
+  printer_interface.cbSize = sizeof(printer_interface);
+  return SetupDiCreateDeviceInterfaceA(set.Get(), &device, &kUsbPrinterInterface, nullptr, 0,
+                                       &printer_interface) != 0;
 }
 
 // Calls visit(set, device, instance id) for every registered device (present or not) whose id

@@ -18,11 +18,6 @@
 namespace termblank {
 namespace {
 
-constexpr GUID kUsbClass = {
-    0x36FC9E60, 0xC465, 0x11CF, {0x80, 0x56, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-constexpr GUID kUsbPrinterInterface = {
-    0x28D78FAD, 0x5A12, 0x11D1, {0xAE, 0x5B, 0x00, 0x00, 0xF8, 0x03, 0xA8, 0xC2}};
-
 struct FakePrinter {
   const char* enumerator;
   const char* location;     // null: the device has none
@@ -38,28 +33,9 @@ const FakePrinter kPrinters[] = {
     {"PLUUSBPRNNOSTATUS", "Port_#0004.Hub_#0001", "Unplugged printer", false},
 };
 
-// Registers a USB device with a printer interface; false when a step fails.
 bool RegisterPrinter(const FakePrinter& printer) {
-  win::ScopedDeviceInfoList set(SetupDiCreateDeviceInfoList(&kUsbClass, nullptr));
-  if (!set) return false;
-  SP_DEVINFO_DATA device = {};
-  device.cbSize = sizeof(device);
-  if (!SetupDiCreateDeviceInfoA(set.Get(), printer.enumerator, &kUsbClass, nullptr, nullptr,
-                                DICD_GENERATE_ID, &device)) {
-    return false;
-  }
-  auto set_text = [&](DWORD property, const char* text) {
-    return text == nullptr || SetupDiSetDeviceRegistryPropertyA(
-                                  set.Get(), &device, property, reinterpret_cast<const BYTE*>(text),
-                                  static_cast<DWORD>(strlen(text) + 1));
-  };
-  if (!set_text(SPDRP_LOCATION_INFORMATION, printer.location)) return false;
-  if (!set_text(SPDRP_DEVICEDESC, printer.description)) return false;
-  if (!SetupDiRegisterDeviceInfo(set.Get(), &device, 0, nullptr, nullptr, nullptr)) return false;
-  SP_DEVICE_INTERFACE_DATA printer_interface = {};
-  printer_interface.cbSize = sizeof(printer_interface);
-  return SetupDiCreateDeviceInterfaceA(set.Get(), &device, &kUsbPrinterInterface, nullptr, 0,
-                                       &printer_interface) != 0;
+  return testsupport::RegisterUsbPrinter(
+      {printer.enumerator, printer.location, printer.description});
 }
 
 void RemovePrinters() {
