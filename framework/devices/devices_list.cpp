@@ -122,7 +122,7 @@ int32_t TDevicesList::SelectDevice(const VARIANT& value) {
   if (kind == VT_BSTR) {
     const std::wstring name = config::TextIfText(value).value_or(std::wstring());
     for (int i = 0; i < Count(); ++i) {
-      if (config::SameName(GetDevice(i)->DeviceName, name)) {
+      if (config::SameName(GetDevice(i)->DeviceName(), name)) {
         SetCurrentNumber(i + 1);
         GetDevice(i)->SetLastError(0);
         return 0;
@@ -148,49 +148,56 @@ TDeviceItem* TDevicesList::FindById(const GUID& id) const {
 TDeviceItem* TDevicesList::FindByName(std::wstring_view name) const {
   // An empty name is a name here: a device may have none.
   for (int i = 0; i < Count(); ++i) {
-    const std::wstring& own = GetDevice(i)->DeviceName;
+    const std::wstring& own = GetDevice(i)->DeviceName();
     if ((own.empty() && name.empty()) || config::SameName(own, name)) return GetDevice(i);
   }
   return nullptr;
 }
 
-std::wstring TDevicesList::NewDeviceName(std::wstring_view excluded) const {
-  std::vector<std::wstring> taken;
-  for (int i = 0; i < Count(); ++i) {
-    const std::wstring& name = GetDevice(i)->DeviceName;
-    if (!config::SameName(name, excluded)) taken.push_back(name);
-  }
-  const std::wstring prefix = CurrentDeviceNamePrefix();
-  for (int n = 1; n <= kMaxNameNumber; ++n) {
-    const std::wstring candidate = prefix + std::to_wstring(n);
-    bool free = true;
-    for (const std::wstring& name : taken) {
-      if (config::SameName(name, candidate)) {
-        free = false;
-        break;
-      }
-    }
-    if (free) return candidate;
-  }
-  return std::wstring();
+std::wstring TDevicesList::NewDeviceName(std::wstring_view excluded) {
+  return names_.FirstFree(CurrentDeviceNamePrefix(), excluded, kMaxNameNumber);
+}
+
+void TDevicesList::DeviceRenamed(const TDeviceItem& device) {
+  names_.Set(&device, device.DeviceName());
+}
+
+void TDevicesList::Notify(config::CollectionItem* item, Notification action) {
+  // The item may be half destroyed here: only its address is used.
+  if (action == Notification::kExtracting) names_.Forget(item);
+  TRootCollection::Notify(item, action);
+}
+
+TDeviceItem* TDevicesList::AddForDocument(int index) {
+  default_name_deferred_ = true;
+  struct Restore {
+    bool& flag;
+    ~Restore() { flag = false; }
+  } restore{default_name_deferred_};
+  return index < 0 ? AddNew() : InsertNew(index);
+}
+
+void TDevicesList::NameIfUnnamed(TDeviceItem* device) {
+  if (!device->Named()) device->SetDeviceName(NewDeviceName(L""));
 }
 
 std::wstring TDevicesList::CurrentDeviceName() const {
   if (CurrentNumber <= 0 || CurrentNumber > Count()) return std::wstring();
-  return GetDevice(CurrentNumber - 1)->DeviceName;
+  return GetDevice(CurrentNumber - 1)->DeviceName();
 }
 
 void TDevicesList::SetCurrentDeviceName(std::wstring_view name) {
   // The number is not adjusted when devices go, so it may point past the end.
   if (CurrentNumber <= 0 || CurrentNumber > Count()) return;
-  GetDevice(CurrentNumber - 1)->DeviceName = name;
+  GetDevice(CurrentNumber - 1)->SetDeviceName(name);
 }
 
 int32_t TDevicesList::AddDevice(VARIANT& document, bool with_settings) {
   RegisterModels(document);
-  TDeviceItem* device = AddNew();
+  TDeviceItem* device = AddForDocument(-1);
   NewDeviceGuard guard(device);
   device->LoadFromXml(document);
+  NameIfUnnamed(device);
   device->ApplyPortSettings();
   if (with_settings) {
     const int32_t result = ShowDeviceSettings(device->DeviceId);
@@ -259,16 +266,22 @@ int32_t TDevicesList::LoadDevicesFromXml(const VARIANT& document) {
     config::DeviceDocumentTarget& DeviceFor(const GUID& code) override {
       TDeviceItem* device = list_.FindById(code);
       if (!device) {
-        device = list_.AddNew();
+        device = list_.AddForDocument(-1);
         guard.Track(device);
       }
+      current_ = device;
       return device->DocumentTarget();
     }
-    void DeviceRead() override { guard.Dismiss(); }
+    void DeviceRead() override {
+      if (current_) list_.NameIfUnnamed(current_);
+      current_ = nullptr;
+      guard.Dismiss();
+    }
     NewDeviceGuard guard{nullptr};
 
    private:
     TDevicesList& list_;
+    TDeviceItem* current_ = nullptr;
   };
 
   const std::wstring text = config::TextIfText(document).value_or(std::wstring());
@@ -330,6 +343,7 @@ TDeviceItem* TDevicesList::LookUpByDocument(const VARIANT& document) {
 void TDevicesList::ReadIntoNewDevice(TDeviceItem* device, const VARIANT& document) {
   NewDeviceGuard guard(device);
   device->LoadFromXml(document);
+  NameIfUnnamed(device);
   device->ApplyPortSettings();
   guard.Dismiss();
 }
@@ -341,7 +355,7 @@ void TDevicesList::OpenDeviceByDocument(const VARIANT& document, int32_t, IUnkno
     found->LoadFromXml(document);
     found->ApplyPortSettings();
   } else {
-    found = AddNew();
+    found = AddForDocument(-1);
     ReadIntoNewDevice(found, document);
   }
   HandOut(found, device);
@@ -354,7 +368,7 @@ void TDevicesList::FindDeviceByDocument(const VARIANT& document, int32_t, IUnkno
 
 void TDevicesList::InsertDeviceByDocument(const VARIANT& document, int32_t, IUnknown** device) {
   PrepareForDocument(document);
-  TDeviceItem* inserted = InsertNew(0);
+  TDeviceItem* inserted = AddForDocument(0);
   ReadIntoNewDevice(inserted, document);
   HandOut(inserted, device);
 }

@@ -1,0 +1,83 @@
+// The device-name index: names bucketed by their key, the first free default number kept.
+#include "framework/devices/device_names.h"
+
+#include <algorithm>
+
+#include "framework/config/name_compare.h"
+#include "framework/config/name_key.h"
+
+namespace devices {
+
+void DeviceNameIndex::Set(Device device, std::wstring_view name) {
+  Forget(device);
+  if (name.empty()) return;
+  Entry entry{std::wstring(name), config::NameKey(name)};
+  buckets_[entry.key].devices.push_back(device);
+  entries_.emplace(device, std::move(entry));
+}
+
+void DeviceNameIndex::Forget(Device device) {
+  auto found = entries_.find(device);
+  if (found == entries_.end()) return;
+  auto bucket = buckets_.find(found->second.key);
+  if (bucket != buckets_.end()) {
+    Bucket& b = bucket->second;
+    // The number this name may have taken could be free now.
+    if (b.generation == generation_ && b.number > 0 && b.number < scan_start_)
+      scan_start_ = b.number;
+    auto at = std::find(b.devices.begin(), b.devices.end(), device);
+    if (at != b.devices.end()) {
+      *at = b.devices.back();
+      b.devices.pop_back();
+    }
+    if (b.devices.empty()) buckets_.erase(bucket);
+  }
+  entries_.erase(found);
+}
+
+bool DeviceNameIndex::TakenIn(Bucket& bucket, const std::wstring& candidate, int number) {
+  for (Device device : bucket.devices) {
+    if (config::SameName(entries_[device].name, candidate)) {
+      bucket.number = number;
+      bucket.generation = generation_;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool DeviceNameIndex::Taken(const std::wstring& candidate, int number) {
+  const std::string key = config::NameKey(candidate);
+  auto bucket = buckets_.find(key);
+  if (bucket != buckets_.end() && TakenIn(bucket->second, candidate, number)) return true;
+  // Names that got no key are compared whatever the candidate's key.
+  if (!key.empty()) {
+    auto unkeyed = buckets_.find(std::string());
+    if (unkeyed != buckets_.end() && TakenIn(unkeyed->second, candidate, number)) return true;
+  }
+  return false;
+}
+
+std::wstring DeviceNameIndex::FirstFree(std::wstring_view prefix, std::wstring_view excluded,
+                                        int max) {
+  if (prefix != prefix_) {
+    prefix_ = prefix;
+    ++generation_;
+    scan_start_ = 1;
+  }
+  int n = scan_start_;
+  while (n <= max && Taken(prefix_ + std::to_wstring(n), n)) ++n;
+  scan_start_ = n;
+  // A number whose name equals the excluded one is free, whoever holds it: whatever equals
+  // that name is not counted. No caller of the plug-ins excludes a name, so the walk over
+  // the taken numbers stays here.
+  if (!excluded.empty()) {
+    for (int m = 1; m < n; ++m) {
+      std::wstring candidate = prefix_ + std::to_wstring(m);
+      if (config::SameName(candidate, excluded)) return candidate;
+    }
+  }
+  return n <= max ? prefix_ + std::to_wstring(n) : std::wstring();
+}
+
+}  // namespace devices
