@@ -387,16 +387,20 @@ GUID TDeviceItem::ModelCode() {
   return known_model_code_;
 }
 
-config::XmlNode TDeviceItem::SettingsDocument() {
-  config::NameValueList parameters;
+config::DeviceRecord TDeviceItem::SettingsRecord() {
+  config::DeviceRecord record{DeviceId, ModelCode(), device_name_, {}};
   for (int i = 0; i < Properties.Count(); ++i) {
     const config::TPropItem& p = Properties.Items(i);
-    config::PutNameValue(parameters, p.NameRu(), p.GetValue());
+    config::PutNameValue(record.parameters, p.NameRu(), p.GetValue());
   }
   config::NameValueList extra;
   AddExtraParameters(&extra);
-  for (const auto& [name, value] : extra) config::PutNameValue(parameters, name, value);
-  return config::WriteDeviceDocument(DeviceId, ModelCode(), device_name_, parameters);
+  for (const auto& [name, value] : extra) config::PutNameValue(record.parameters, name, value);
+  return record;
+}
+
+config::XmlNode TDeviceItem::SettingsDocument() {
+  return config::WriteDeviceDocument(SettingsRecord());
 }
 
 void TDeviceItem::GetSettingsXml(VARIANT* out) {

@@ -115,6 +115,8 @@ class TDeviceItem : public config::TRootCollectionItem {
   // The device document as a DOM object.
   void GetSettingsXml(VARIANT* out);
   config::XmlNode SettingsDocument();
+  // What the device document holds.
+  config::DeviceRecord SettingsRecord();
 
   // A value table of the host (through its event support) or of the module; bounds set when
   // both counts are above 0.

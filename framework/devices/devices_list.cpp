@@ -247,9 +247,10 @@ int32_t TDevicesList::GetDevicesXml(const VARIANT& selector, VARIANT* out) {
       return 0;
     }
   }
-  std::vector<config::XmlNode> documents;
-  for (int i = 0; i < Count(); ++i) documents.push_back(GetDevice(i)->SettingsDocument());
-  config::XmlNode list = config::WriteDeviceListDocument(documents);
+  std::vector<config::DeviceRecord> devices;
+  devices.reserve(static_cast<size_t>(Count()));
+  for (int i = 0; i < Count(); ++i) devices.push_back(GetDevice(i)->SettingsRecord());
+  config::XmlNode list = config::WriteDeviceListDocument(devices);
   *out = win::ScopedVariant::FromDispatch(list.Get()).Release();
   return 0;
 }
