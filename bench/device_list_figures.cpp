@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -200,16 +202,18 @@ double LoadText(const std::wstring& text) {
 }
 
 // Whether a list of `count` minimal devices is built within the budget, judged by building
-// one of `probe_count` and scaling by the power the code may have. Prints why not.
+// lists of half of `probe_count` and of `probe_count`: the growth between the two tells the
+// power of the count that the code costs (at least 1, at most `power`). Prints why not.
 bool BuildAffordable(const char* figure, int count, int probe_count, double power,
                      const std::wstring& name_prefix) {
+  const double half = ReadList(MinimalList(probe_count / 2, name_prefix)) / 1e3;
   const double probe = ReadList(MinimalList(probe_count, name_prefix)) / 1e3;
-  double predicted = probe;
-  for (double scale = static_cast<double>(count) / probe_count, p = power; p > 0; --p)
-    predicted *= scale;
+  const double growth = std::log(probe / half) / std::log(2.0);
+  const double exponent = std::min(power, std::max(1.0, growth));
+  const double predicted = probe * std::pow(static_cast<double>(count) / probe_count, exponent);
   if (predicted <= kBuildBudgetSeconds) return true;
-  std::printf("%s: skipped: %d devices took %.3g s, so %d would take about %.0f s\n", figure,
-              probe_count, probe, count, predicted);
+  std::printf("%s: skipped: %d devices took %.3g s, %d took %.3g s, so %d would take about %.0f s\n",
+              figure, probe_count / 2, half, probe_count, probe, count, predicted);
   std::fflush(stdout);
   return false;
 }
@@ -296,7 +300,7 @@ const bool write_1000 = bench::Register(
 
 // --- Adding one device ---------------------------------------------------------------------
 
-constexpr int kAddsPerRun = 20;
+constexpr int kAddsPerRun = 50;
 
 // A session holding `count` devices, and the document of one of them to add again.
 struct AddBench {

@@ -2,6 +2,8 @@
 // the device documents in both directions and the operations behind the model interface.
 #include "framework/devices/devices_list.h"
 
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/automation/argument_values.h"
@@ -260,12 +262,25 @@ int32_t TDevicesList::LoadDevicesFromXml(const VARIANT& document) {
   // read goes again when that element fails; devices read before stay. The guard lets go of
   // a device as soon as its element is complete: the next element may fail before it names
   // a device at all (a "Код" that is no identifier).
+  //
+  // The devices are found through a map from code to device, made once: a walk over the list
+  // for each element would make a long list cost the square of its length. The map keeps the
+  // first device of each code, as the walk would find it; a new device joins it once its
+  // element is complete (a failing element takes its device out again).
   class Reader final : public config::DeviceListTarget {
    public:
-    explicit Reader(TDevicesList& list) : list_(list) {}
+    explicit Reader(TDevicesList& list) : list_(list) {
+      by_code_.reserve(static_cast<size_t>(list.Count()));
+      for (int i = 0; i < list.Count(); ++i) {
+        TDeviceItem* device = list.GetDevice(i);
+        by_code_.emplace(device->DeviceId, device);
+      }
+    }
     void DevicesReadStarting() override { list_.ModelDescriptions.reset(); }
     config::DeviceDocumentTarget& DeviceFor(const GUID& code) override {
-      TDeviceItem* device = list_.FindById(code);
+      auto found = by_code_.find(code);
+      TDeviceItem* device = found == by_code_.end() ? nullptr : found->second;
+      added_ = device == nullptr;
       if (!device) {
         device = list_.AddForDocument(-1);
         guard.Track(device);
@@ -274,15 +289,31 @@ int32_t TDevicesList::LoadDevicesFromXml(const VARIANT& document) {
       return device->DocumentTarget();
     }
     void DeviceRead() override {
-      if (current_) list_.NameIfUnnamed(current_);
+      if (current_) {
+        list_.NameIfUnnamed(current_);
+        if (added_) by_code_.emplace(current_->DeviceId, current_);
+      }
       current_ = nullptr;
       guard.Dismiss();
     }
     NewDeviceGuard guard{nullptr};
 
    private:
+    struct CodeHash {
+      size_t operator()(const GUID& id) const noexcept {
+        uint32_t words[4];
+        std::memcpy(words, &id, sizeof(words));
+        return words[0] ^ (words[1] * 0x9E3779B9u) ^ (words[2] * 0x85EBCA6Bu) ^ words[3];
+      }
+    };
+    struct SameCode {
+      bool operator()(const GUID& a, const GUID& b) const { return config::SameGlobalId(a, b); }
+    };
+
     TDevicesList& list_;
+    std::unordered_map<GUID, TDeviceItem*, CodeHash, SameCode> by_code_;
     TDeviceItem* current_ = nullptr;
+    bool added_ = false;
   };
 
   const std::wstring text = config::TextIfText(document).value_or(std::wstring());
