@@ -19,15 +19,19 @@ constexpr size_t kHintLimit = 255;
 // Multi-line texts are stored on one line: CR LF becomes backslash and "n".
 std::wstring StoredForm(std::wstring_view text) { return EscapeText(text, true); }
 
-// Elements named so (anywhere in the scope) with child nodes.
-bool HasElementWithChildren(XmlNode& scope, std::wstring_view name) {
-  win::ScopedBstr tag(name);
-  XmlNode list = scope.CallObject(L"getElementsByTagName", {win::ArgText(tag.Get())});
-  for (XmlNode& element : NodeListItems(list)) {
-    XmlNode children = element.GetObject(L"childNodes");
-    if (children && NodeListItems(children).size() > 0) return true;
-  }
-  return false;
+// Whether the node is a device element: its name, in any letter case.
+bool IsDeviceElement(XmlNode& node) {
+  const std::wstring name = XmlNodeName(node);
+  const std::wstring& device = NodeName(kNodeDevice);
+  return name == device || SameName(name, device);
+}
+
+// Whether the scope holds the item form: an element named "ComPort" or "Дополнительно"
+// (anywhere below it) with child nodes of any kind. One query answers for both names; the
+// qualified name is what a search by tag name compares.
+bool HasItemFormElement(XmlNode& scope) {
+  return static_cast<bool>(SelectSingleNode(
+      scope, L".//*[(name()='ComPort' or name()='Дополнительно') and node()]"));
 }
 
 NameValueList ReadPairs(XmlNode& context, std::wstring_view query, std::wstring_view name_attribute,
@@ -177,15 +181,14 @@ std::optional<DocumentInput> OpenDocumentInput(const VARIANT& value, TextPrepara
   return input;
 }
 
-DeviceDocumentForm ReadDevice(XmlNode& scope, XmlNode start, DeviceDocumentTarget& target) {
-  XmlNode device = std::move(start);
-  if (!device || !SameName(XmlNodeName(device), NodeName(kNodeDevice))) {
-    device = SelectSingleNodeByTag(scope, kPathAnyDevice, L"");
-    if (!device) return DeviceDocumentForm::kNotFound;
-  }
+namespace {
 
-  if (HasElementWithChildren(scope, L"ComPort") || HasElementWithChildren(scope, L"Дополнительно")) {
-    target.DeviceIdRead(GlobalIdFromText(GetAttributeByTag(device, kAttrCode, L"")));
+// Reads the device element `device`; `code` is its "Код" when the caller read it already.
+DeviceDocumentForm ReadDeviceElement(XmlNode& scope, XmlNode& device, const std::wstring* code,
+                                     DeviceDocumentTarget& target) {
+  const std::wstring code_text = code ? *code : GetAttributeByTag(device, kAttrCode, L"");
+  if (HasItemFormElement(scope)) {
+    target.DeviceIdRead(GlobalIdFromText(code_text));
     target.DeviceNameRead(GetAttributeByTag(device, kAttrHint, L""));
     // The "//" paths run from the document root, whatever element the read started at.
     target.PortSettingsRead(
@@ -195,7 +198,7 @@ DeviceDocumentForm ReadDevice(XmlNode& scope, XmlNode start, DeviceDocumentTarge
     return DeviceDocumentForm::kItem;
   }
 
-  target.DeviceIdRead(GlobalIdFromText(GetAttributeByTag(device, kAttrCode, L"")));
+  target.DeviceIdRead(GlobalIdFromText(code_text));
   target.DeviceNameRead(GetAttributeByTag(device, kAttrName, L""));
   GUID model_code = GlobalIdFromText(GetAttributeByTag(device, kAttrModelCode, L""));
   target.ModelCodeRead(model_code);
@@ -205,6 +208,17 @@ DeviceDocumentForm ReadDevice(XmlNode& scope, XmlNode start, DeviceDocumentTarge
   target.ParametersRead(parameters);
   target.ModelDescriptionsDue(model_code);
   return DeviceDocumentForm::kCurrent;
+}
+
+}  // namespace
+
+DeviceDocumentForm ReadDevice(XmlNode& scope, XmlNode start, DeviceDocumentTarget& target) {
+  XmlNode device = std::move(start);
+  if (!device || !IsDeviceElement(device)) {
+    device = SelectSingleNodeByTag(scope, kPathAnyDevice, L"");
+    if (!device) return DeviceDocumentForm::kNotFound;
+  }
+  return ReadDeviceElement(scope, device, nullptr, target);
 }
 
 DeviceDocumentForm ReadDeviceDocument(const VARIANT& document, DeviceDocumentTarget& target) {
@@ -220,9 +234,10 @@ bool ReadDeviceListDocument(const VARIANT& document, DeviceListTarget& target) {
   if (!input) return false;
   target.DevicesReadStarting();
   XmlNode list = SelectNodesByTag(input->document, kPathAnyDevice, L"", L"");
+  // The selection names device elements exactly, so each is read as one.
   for (XmlNode& element : NodeListItems(list)) {
-    GUID code = GlobalIdFromText(GetAttributeByTag(element, kAttrCode, L""));
-    ReadDevice(element, element, target.DeviceFor(code));
+    const std::wstring code = GetAttributeByTag(element, kAttrCode, L"");
+    ReadDeviceElement(element, element, &code, target.DeviceFor(GlobalIdFromText(code)));
     target.DeviceRead();
   }
   return true;

@@ -28,7 +28,7 @@ DispatchObject DispatchObject::FromVariant(const VARIANT& value) {
 // wrapped afresh for every call that returns one, and each would otherwise ask for its member
 // names again.
 struct DispatchObject::SharedIds {
-  std::unordered_map<std::wstring, DISPID> ids;
+  std::unordered_map<std::wstring, DISPID, NameHash, std::equal_to<>> ids;
 };
 
 namespace {
@@ -75,16 +75,16 @@ DispatchObject::SharedIds* DispatchObject::Shared() {
 }
 
 DISPID DispatchObject::TryIdOf(std::wstring_view name) {
-  std::wstring key(name);
-  auto it = ids_.find(key);
+  auto it = ids_.find(name);
   if (it != ids_.end()) return it->second;
   if (!object_) ThrowText(L"Объект не создан");
   SharedIds* shared = Shared();
   if (shared) {
     CriticalSectionGuard guard(KindsLock());
-    auto known = shared->ids.find(key);
+    auto known = shared->ids.find(name);
     if (known != shared->ids.end()) return known->second;
   }
+  std::wstring key(name);
   LPOLESTR names[] = {key.data()};
   DISPID id = DISPID_UNKNOWN;
   HRESULT hr = object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
@@ -107,12 +107,19 @@ DISPID DispatchObject::IdOf(std::wstring_view name) {
 ScopedVariant DispatchObject::Invoke(std::wstring_view name, WORD flags,
                                      std::initializer_list<VARIANT> args) {
   DISPID id = IdOf(name);
-  // Invoke takes the arguments last to first.
-  std::vector<VARIANT> reversed(args.begin(), args.end());
-  std::reverse(reversed.begin(), reversed.end());
+  // Invoke takes the arguments last to first; the few that calls pass stay on the stack.
+  constexpr size_t kOnStack = 8;
+  VARIANT on_stack[kOnStack];
+  std::vector<VARIANT> on_heap;
+  VARIANT* reversed = on_stack;
+  if (args.size() > kOnStack) {
+    on_heap.resize(args.size());
+    reversed = on_heap.data();
+  }
+  std::reverse_copy(args.begin(), args.end(), reversed);
   DISPPARAMS params = {};
-  params.rgvarg = reversed.empty() ? nullptr : reversed.data();
-  params.cArgs = static_cast<UINT>(reversed.size());
+  params.rgvarg = args.size() == 0 ? nullptr : reversed;
+  params.cArgs = static_cast<UINT>(args.size());
   DISPID put_id = DISPID_PROPERTYPUT;
   if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
     params.rgdispidNamedArgs = &put_id;

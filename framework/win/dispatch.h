@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -46,6 +47,13 @@ class DispatchObject {
 
   ScopedVariant Invoke(std::wstring_view name, WORD flags, std::initializer_list<VARIANT> args);
 
+  // Member names looked up without a copy of the name.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::wstring_view name) const noexcept {
+      return std::hash<std::wstring_view>{}(name);
+    }
+  };
   // The identifiers that the wrappers of one kind of object share (dispatch.cpp).
   struct SharedIds;
 
@@ -56,7 +64,7 @@ class DispatchObject {
   ComPtr<IDispatch> object_;
   SharedIds* shared_ = nullptr;
   bool shared_looked_up_ = false;
-  std::unordered_map<std::wstring, DISPID> ids_;
+  std::unordered_map<std::wstring, DISPID, NameHash, std::equal_to<>> ids_;
 };
 
 // A VARIANT that borrows a text, an integer or an object for one call (no ownership).
