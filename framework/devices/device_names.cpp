@@ -37,7 +37,8 @@ void DeviceNameIndex::Forget(Device device) {
 
 bool DeviceNameIndex::TakenIn(Bucket& bucket, const std::wstring& candidate, int number) {
   for (Device device : bucket.devices) {
-    if (config::SameName(entries_[device].name, candidate)) {
+    auto entry = entries_.find(device);
+    if (entry != entries_.end() && config::SameName(entry->second.name, candidate)) {
       bucket.number = number;
       bucket.generation = generation_;
       return true;
