@@ -11,15 +11,36 @@ namespace devices {
 void DeviceNameIndex::Set(Device device, std::wstring_view name) {
   Forget(device);
   if (name.empty()) return;
-  Entry entry{std::wstring(name), config::NameKey(name)};
-  buckets_[entry.key].devices.push_back(device);
-  entries_.emplace(device, std::move(entry));
+  entries_.emplace(device, Entry{std::wstring(name), std::string(), false});
+  pending_.push_back(device);
+  // Devices that went or were renamed leave stale places behind; the list is made afresh
+  // before they outnumber the devices, so that it stays as long as the list at most.
+  if (pending_.size() > 2 * entries_.size() + 64) {
+    pending_.clear();
+    for (const auto& [named, entry] : entries_) {
+      if (!entry.keyed) pending_.push_back(named);
+    }
+  }
+}
+
+void DeviceNameIndex::KeyPending() {
+  for (Device device : pending_) {
+    // A device may have gone, or been keyed under a later name, since it was listed.
+    auto found = entries_.find(device);
+    if (found == entries_.end() || found->second.keyed) continue;
+    Entry& entry = found->second;
+    entry.key = config::NameKey(entry.name);
+    entry.keyed = true;
+    buckets_[entry.key].devices.push_back(device);
+  }
+  pending_.clear();
 }
 
 void DeviceNameIndex::Forget(Device device) {
   auto found = entries_.find(device);
   if (found == entries_.end()) return;
-  auto bucket = buckets_.find(found->second.key);
+  // A name not yet keyed was never found taking a number.
+  auto bucket = found->second.keyed ? buckets_.find(found->second.key) : buckets_.end();
   if (bucket != buckets_.end()) {
     Bucket& b = bucket->second;
     // The number this name may have taken could be free now.
@@ -61,6 +82,7 @@ bool DeviceNameIndex::Taken(const std::wstring& candidate, int number) {
 
 std::wstring DeviceNameIndex::FirstFree(std::wstring_view prefix, std::wstring_view excluded,
                                         int max) {
+  KeyPending();
   if (prefix != prefix_) {
     prefix_ = prefix;
     ++generation_;

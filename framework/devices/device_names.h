@@ -39,12 +39,17 @@ class DeviceNameIndex {
   struct Entry {
     std::wstring name;
     std::string key;
+    bool keyed = false;
   };
 
+  // Keys are made when a default name is first asked for, not for every name set: a list
+  // read from a document names all its devices and may never need a default one.
+  void KeyPending();
   bool Taken(const std::wstring& candidate, int number);
   bool TakenIn(Bucket& bucket, const std::wstring& candidate, int number);
 
   std::unordered_map<Device, Entry> entries_;
+  std::vector<Device> pending_;
   std::unordered_map<std::string, Bucket> buckets_;
   // Every number below scan_start_ is taken under prefix_; numbers found taken are marked
   // in their bucket with the generation, so that the device leaving lowers the start again.

@@ -339,7 +339,9 @@ void TDevicesList::ClearDevices() {
 
 void TDevicesList::DropForeignDevices() {
   const DWORD current = GetCurrentThreadId();
-  int i = 0;
+  // On the list's own thread no device can be foreign and this thread's at once, so the walk,
+  // which touches every device of a long list, is left out.
+  int i = current == CreatorThread ? Count() : 0;
   while (i < Count()) {
     TDeviceItem* device = GetDevice(i);
     if (device->CreatorThread != CreatorThread && device->CreatorThread == current) {

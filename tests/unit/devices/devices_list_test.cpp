@@ -123,6 +123,13 @@ TEST_F(DevicesListTest, DefaultNamesStayExactWhileDevicesComeGoAndAreRenamed) {
     }
     ASSERT_EQ(list.NewDeviceName(L""), ReferenceName(list, L"Терминал №", L""));
   }
+  // Many renames before the next default name is asked for.
+  if (list.Count() == 0) list.AddNew();
+  for (int step = 0; step < 300; ++step) {
+    list.GetDevice(static_cast<int>(next(static_cast<unsigned>(list.Count()))))
+        ->SetDeviceName(pool[next(std::size(pool))]);
+  }
+  EXPECT_EQ(list.NewDeviceName(L""), ReferenceName(list, L"Терминал №", L""));
 }
 
 TEST_F(DevicesListTest, ADocumentThatNamesNoDeviceLeavesTheDefaultName) {
