@@ -250,7 +250,7 @@ const std::wstring& Text10000() {
 
 const bool read_1000 = bench::Register(
     {"devices: НастроитьУстройства, 1,000 devices (floor: loadXML of the text)", "ms",
-     [] { return ReadList(Text1000()); }, [] { return LoadText(Text1000()); }, 5});
+     [] { return ReadList(Text1000()); }, [] { return LoadText(Text1000()); }, 9});
 
 const bool read_10000 = bench::Register(
     {"devices: НастроитьУстройства, 10,000 devices against 1,000", "ms",
@@ -296,7 +296,7 @@ Plugin& ListOf1000() {
 const bool write_1000 = bench::Register(
     {"devices: ПолучитьНастройкиXML(0), 1,000 devices, and its text (floor: loadXML and xml of the text)",
      "ms", [] { return WriteList(ListOf1000().session()); },
-     [] { return Milliseconds([] { TheDom().Load(Text1000(), true); }); }, 5});
+     [] { return Milliseconds([] { TheDom().Load(Text1000(), true); }); }, 9});
 
 // --- Adding one device ---------------------------------------------------------------------
 
