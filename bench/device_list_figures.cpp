@@ -100,8 +100,8 @@ std::wstring MinimalList(int count, const std::wstring& name_prefix) {
 std::wstring XmlOf(const VARIANT& value) {
   VARIANT text;
   VariantInit(&text);
-  if (value.vt != VT_DISPATCH ||
-      FAILED(pluhost::CallByName(value.pdispVal, L"xml", {}, &text)) || text.vt != VT_BSTR) {
+  if (value.vt != VT_DISPATCH || FAILED(pluhost::CallByName(value.pdispVal, L"xml", {}, &text)) ||
+      text.vt != VT_BSTR) {
     std::fwprintf(stderr, L"no document text\n");
     std::exit(1);
   }
@@ -113,7 +113,8 @@ std::wstring XmlOf(const VARIANT& value) {
 // The full list document as the plug-in writes it, for devices read from a minimal one.
 std::wstring FullList(int count, const std::wstring& name_prefix) {
   Plugin plugin;
-  Call(plugin.session(), L"НастроитьУстройства", {HostVariant::Text(MinimalList(count, name_prefix))});
+  Call(plugin.session(), L"НастроитьУстройства",
+       {HostVariant::Text(MinimalList(count, name_prefix))});
   pluhost::CallOutcome all =
       Call(plugin.session(), L"ПолучитьНастройкиXML", {HostVariant::Int(0), HostVariant()});
   return XmlOf(all.args[1].Get());
@@ -212,8 +213,9 @@ bool BuildAffordable(const char* figure, int count, int probe_count, double powe
   const double exponent = std::min(power, std::max(1.0, growth));
   const double predicted = probe * std::pow(static_cast<double>(count) / probe_count, exponent);
   if (predicted <= kBuildBudgetSeconds) return true;
-  std::printf("%s: skipped: %d devices took %.3g s, %d took %.3g s, so %d would take about %.0f s\n",
-              figure, probe_count / 2, half, probe_count, probe, count, predicted);
+  std::printf(
+      "%s: skipped: %d devices took %.3g s, %d took %.3g s, so %d would take about %.0f s\n",
+      figure, probe_count / 2, half, probe_count, probe, count, predicted);
   std::fflush(stdout);
   return false;
 }
@@ -252,26 +254,27 @@ const bool read_1000 = bench::Register(
     {"devices: НастроитьУстройства, 1,000 devices (floor: loadXML of the text)", "ms",
      [] { return ReadList(Text1000()); }, [] { return LoadText(Text1000()); }, 9});
 
-const bool read_10000 = bench::Register(
-    {"devices: НастроитьУстройства, 10,000 devices against 1,000", "ms",
-     [] { return long_read.Affordable() ? ReadList(Text10000()) : 0.0; },
-     [] { return long_read.Affordable() ? ReadList(Text1000()) : 0.0; }, 3});
+const bool read_10000 =
+    bench::Register({"devices: НастроитьУстройства, 10,000 devices against 1,000", "ms",
+                     [] { return long_read.Affordable() ? ReadList(Text10000()) : 0.0; },
+                     [] { return long_read.Affordable() ? ReadList(Text1000()) : 0.0; }, 3});
 
 // --- Devices named as the plug-in names new ones -------------------------------------------
 
 // Today's naming is cubic in such a list: judged from 100 devices before 500 are tried.
-LongList long_named{"devices: НастроитьУстройства, 500 devices named as the plug-in names them", 500,
-                    100, 3, kPluginPrefix};
+LongList long_named{"devices: НастроитьУстройства, 500 devices named as the plug-in names them",
+                    500, 100, 3, kPluginPrefix};
 const std::wstring& NamedText(bool plugin_names) {
   static const std::wstring named = FullList(500, kPluginPrefix);
   static const std::wstring other = FullList(500, L"Склад ");
   return plugin_names ? named : other;
 }
 
-const bool read_named = bench::Register(
-    {"devices: НастроитьУстройства, 500 devices named as the plug-in names them (floor: other names)",
-     "ms", [] { return long_named.Affordable() ? ReadList(NamedText(true)) : 0.0; },
-     [] { return long_named.Affordable() ? ReadList(NamedText(false)) : 0.0; }, 3});
+const bool read_named =
+    bench::Register({"devices: НастроитьУстройства, 500 devices named as the plug-in names them "
+                     "(floor: other names)",
+                     "ms", [] { return long_named.Affordable() ? ReadList(NamedText(true)) : 0.0; },
+                     [] { return long_named.Affordable() ? ReadList(NamedText(false)) : 0.0; }, 3});
 
 // --- Writing the list document -------------------------------------------------------------
 
@@ -293,10 +296,11 @@ Plugin& ListOf1000() {
   return plugin;
 }
 
-const bool write_1000 = bench::Register(
-    {"devices: ПолучитьНастройкиXML(0), 1,000 devices, and its text (floor: loadXML and xml of the text)",
-     "ms", [] { return WriteList(ListOf1000().session()); },
-     [] { return Milliseconds([] { TheDom().Load(Text1000(), true); }); }, 9});
+const bool write_1000 =
+    bench::Register({"devices: ПолучитьНастройкиXML(0), 1,000 devices, and its text (floor: "
+                     "loadXML and xml of the text)",
+                     "ms", [] { return WriteList(ListOf1000().session()); },
+                     [] { return Milliseconds([] { TheDom().Load(Text1000(), true); }); }, 9});
 
 // --- Adding one device ---------------------------------------------------------------------
 
@@ -305,8 +309,9 @@ constexpr int kAddsPerRun = 50;
 // A session holding `count` devices, and the document of one of them to add again.
 struct AddBench {
   explicit AddBench(int count) {
-    const std::wstring& text = count == 1000 ? Text1000() : count == 10000 ? Text10000()
-                                                                           : FullList(count, L"Склад ");
+    const std::wstring& text = count == 1000    ? Text1000()
+                               : count == 10000 ? Text10000()
+                                                : FullList(count, L"Склад ");
     Call(plugin.session(), L"НастроитьУстройства", {HostVariant::Text(text)});
     pluhost::CallOutcome one = Call(plugin.session(), L"ПолучитьНастройкиXML",
                                     {HostVariant::Text(GuidText(1)), HostVariant()});
@@ -347,17 +352,18 @@ double LoadDeviceText() {
   return bench::PerCall([] { TheDom().Load(AddAt100().device_text, false); }) * 1e6;
 }
 
-const bool add_100 = bench::Register({"devices: ДобавитьУстройство at 100 devices (floor: loadXML of the device text)",
-                                      "us", [] { return AddAt100().Add(); }, LoadDeviceText, 7});
+const bool add_100 = bench::Register(
+    {"devices: ДобавитьУстройство at 100 devices (floor: loadXML of the device text)", "us",
+     [] { return AddAt100().Add(); }, LoadDeviceText, 7});
 
 const bool add_10000 = bench::Register(
     {"devices: ДобавитьУстройство at 10,000 devices (floor: loadXML of the device text)", "us",
      [] { return long_add.Affordable() ? AddAt10000().Add() : 0.0; },
      [] { return long_add.Affordable() ? LoadDeviceText() : 0.0; }, 7});
 
-const bool add_against = bench::Register(
-    {"devices: ДобавитьУстройство at 10,000 devices against 100", "us",
-     [] { return long_add.Affordable() ? AddAt10000().Add() : 0.0; },
-     [] { return long_add.Affordable() ? AddAt100().Add() : 0.0; }, 7});
+const bool add_against =
+    bench::Register({"devices: ДобавитьУстройство at 10,000 devices against 100", "us",
+                     [] { return long_add.Affordable() ? AddAt10000().Add() : 0.0; },
+                     [] { return long_add.Affordable() ? AddAt100().Add() : 0.0; }, 7});
 
 }  // namespace

@@ -30,8 +30,8 @@ bool IsDeviceElement(XmlNode& node) {
 // (anywhere below it) with child nodes of any kind. One query answers for both names; the
 // qualified name is what a search by tag name compares.
 bool HasItemFormElement(XmlNode& scope) {
-  return static_cast<bool>(SelectSingleNode(
-      scope, L".//*[(name()='ComPort' or name()='Дополнительно') and node()]"));
+  return static_cast<bool>(
+      SelectSingleNode(scope, L".//*[(name()='ComPort' or name()='Дополнительно') and node()]"));
 }
 
 NameValueList ReadPairs(XmlNode& context, std::wstring_view query, std::wstring_view name_attribute,
@@ -107,14 +107,29 @@ void AppendAttribute(std::wstring& out, int index, std::wstring_view value) {
   out += L"=\"";
   for (wchar_t c : value) {
     switch (c) {
-      case L'&': out += L"&amp;"; break;
-      case L'<': out += L"&lt;"; break;
-      case L'>': out += L"&gt;"; break;
-      case L'"': out += L"&quot;"; break;
-      case L'\t': out += L"&#9;"; break;
-      case L'\n': out += L"&#10;"; break;
-      case L'\r': out += L"&#13;"; break;
-      default: out += c;
+      case L'&':
+        out += L"&amp;";
+        break;
+      case L'<':
+        out += L"&lt;";
+        break;
+      case L'>':
+        out += L"&gt;";
+        break;
+      case L'"':
+        out += L"&quot;";
+        break;
+      case L'\t':
+        out += L"&#9;";
+        break;
+      case L'\n':
+        out += L"&#10;";
+        break;
+      case L'\r':
+        out += L"&#13;";
+        break;
+      default:
+        out += c;
     }
   }
   out += L'"';

@@ -47,8 +47,10 @@ const TPropItem* TPropList::Find(std::wstring_view name) const {
   // The name's key: an item that carries the very same name has it already.
   const std::string* key = nullptr;
   for (const auto& item : items_) {
-    if (item->NameRu() == name) key = &item->NameRuKey();
-    else if (item->NameEn() == name) key = &item->NameEnKey();
+    if (item->NameRu() == name)
+      key = &item->NameRuKey();
+    else if (item->NameEn() == name)
+      key = &item->NameEnKey();
     if (key) break;
   }
   std::string made;

@@ -221,7 +221,9 @@ TEST(WrittenDocuments, DeviceAndDeviceList) {
 TEST(WrittenDocuments, DeviceListHoldsEachDevicesDocument) {
   const std::vector<std::vector<DeviceRecord>> lists = {
       {},
-      {{GlobalIdFromText(kDeviceCode), GlobalIdFromText(kModelCode), L"Терминал №1",
+      {{GlobalIdFromText(kDeviceCode),
+        GlobalIdFromText(kModelCode),
+        L"Терминал №1",
         {{L"Порт", L"COM1"}, {L"Заметка", L"a\\nb"}}},
        {GUID_NULL, GUID_NULL, L"b", {}}},
       {{GUID_NULL, GUID_NULL, L"<&> \"'\r\n\t  ]]> &amp;", {{L"x&y", L"1 < 2 > 0 \"q\""}}},

@@ -4,8 +4,8 @@
 
 #include <iterator>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "framework/automation/identifiers.h"
 #include "framework/config/global_id.h"
@@ -65,11 +65,16 @@ TEST_F(DevicesListTest, DefaultNamesTakeTheFirstFreeNumberInAnyLetterCase) {
       {"other letter case", {L"ТЕРМИНАЛ №1", L"терминал №2", L"тЕРМИНАЛ №3"}, L"", L"Терминал №4"},
       {"near misses take nothing",
        {L"Терминал №01", L"Терминал № 1", L"Терминал №1 ", L"Терминал1", L"Склад", L""},
-       L"", L"Терминал №1"},
-      {"the excluded name's number is free", {L"Терминал №1", L"Терминал №2"}, L"терминал №1",
+       L"",
+       L"Терминал №1"},
+      {"the excluded name's number is free",
+       {L"Терминал №1", L"Терминал №2"},
+       L"терминал №1",
        L"Терминал №1"},
       {"an excluded name that is no default", {L"Терминал №1", L"Склад"}, L"склад", L"Терминал №2"},
-      {"the same name twice", {L"Терминал №1", L"терминал №1", L"Терминал №2"}, L"",
+      {"the same name twice",
+       {L"Терминал №1", L"терминал №1", L"Терминал №2"},
+       L"",
        L"Терминал №3"},
   };
   for (const Case& c : cases) {
@@ -101,8 +106,13 @@ TEST_F(DevicesListTest, DefaultNamesFollowTheCurrentModelsPrefix) {
 // Devices come, go and are renamed; after every step the default name is the one that the
 // walk over all names gives.
 TEST_F(DevicesListTest, DefaultNamesStayExactWhileDevicesComeGoAndAreRenamed) {
-  const std::wstring pool[] = {L"Терминал №1", L"ТЕРМИНАЛ №2", L"терминал №3", L"Терминал №4",
-                               L"Склад",       L"Терминал №02", L""};
+  const std::wstring pool[] = {L"Терминал №1",
+                               L"ТЕРМИНАЛ №2",
+                               L"терминал №3",
+                               L"Терминал №4",
+                               L"Склад",
+                               L"Терминал №02",
+                               L""};
   unsigned seed = 12345;
   auto next = [&seed](unsigned bound) {
     seed = seed * 1103515245u + 12345u;
@@ -140,8 +150,8 @@ TEST_F(DevicesListTest, ADocumentThatNamesNoDeviceLeavesTheDefaultName) {
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.GetDevice(1)->DeviceName(), L"Терминал №2");
   // A device element without a name attribute names the device with the empty text.
-  win::ScopedVariant unnamed = win::ScopedVariant::FromText(
-      L"<Устройство Код=\"{11111111-2222-3333-4444-555555555555}\"/>");
+  win::ScopedVariant unnamed =
+      win::ScopedVariant::FromText(L"<Устройство Код=\"{11111111-2222-3333-4444-555555555555}\"/>");
   ASSERT_EQ(list.AddDevice(*unnamed.Ptr(), false), 0);
   EXPECT_EQ(list.GetDevice(2)->DeviceName(), L"");
   EXPECT_EQ(list.NewDeviceName(L""), L"Терминал №3");
