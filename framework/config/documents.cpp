@@ -199,10 +199,11 @@ std::optional<DocumentInput> OpenDocumentInput(const VARIANT& value, TextPrepara
 namespace {
 
 // Reads the device element `device`; `code` is its "Код" when the caller read it already.
+// `item_form_possible` is false when the whole document is known to hold no item form.
 DeviceDocumentForm ReadDeviceElement(XmlNode& scope, XmlNode& device, const std::wstring* code,
-                                     DeviceDocumentTarget& target) {
+                                     bool item_form_possible, DeviceDocumentTarget& target) {
   const std::wstring code_text = code ? *code : GetAttributeByTag(device, kAttrCode, L"");
-  if (HasItemFormElement(scope)) {
+  if (item_form_possible && HasItemFormElement(scope)) {
     target.DeviceIdRead(GlobalIdFromText(code_text));
     target.DeviceNameRead(GetAttributeByTag(device, kAttrHint, L""));
     // The "//" paths run from the document root, whatever element the read started at.
@@ -233,7 +234,7 @@ DeviceDocumentForm ReadDevice(XmlNode& scope, XmlNode start, DeviceDocumentTarge
     device = SelectSingleNodeByTag(scope, kPathAnyDevice, L"");
     if (!device) return DeviceDocumentForm::kNotFound;
   }
-  return ReadDeviceElement(scope, device, nullptr, target);
+  return ReadDeviceElement(scope, device, nullptr, true, target);
 }
 
 DeviceDocumentForm ReadDeviceDocument(const VARIANT& document, DeviceDocumentTarget& target) {
@@ -249,10 +250,15 @@ bool ReadDeviceListDocument(const VARIANT& document, DeviceListTarget& target) {
   if (!input) return false;
   target.DevicesReadStarting();
   XmlNode list = SelectNodesByTag(input->document, kPathAnyDevice, L"", L"");
-  // The selection names device elements exactly, so each is read as one.
+  // A document without any item-form element anywhere spares each device the question. The
+  // selection names device elements exactly, so each is read as one.
+  XmlNode any_item_form =
+      SelectSingleNode(input->document, L"//*[(name()='ComPort' or name()='Дополнительно') and node()]");
+  const bool item_form_possible = static_cast<bool>(any_item_form);
   for (XmlNode& element : NodeListItems(list)) {
     const std::wstring code = GetAttributeByTag(element, kAttrCode, L"");
-    ReadDeviceElement(element, element, &code, target.DeviceFor(GlobalIdFromText(code)));
+    ReadDeviceElement(element, element, &code, item_form_possible,
+                      target.DeviceFor(GlobalIdFromText(code)));
     target.DeviceRead();
   }
   return true;

@@ -189,6 +189,20 @@ TEST(DeviceListDocument, ReadsEveryDeviceInDocumentOrder) {
   EXPECT_EQ(list.devices[0].log[4], L"params p=1;");
   EXPECT_EQ(list.devices[1].log[1], L"name b");
 
+  // A device in the item form among ones that are not: each element is judged by its own.
+  RecordingList mixed;
+  mixed.devices.reserve(4);
+  win::ScopedVariant with_items = win::ScopedVariant::FromText(
+      L"<EquList><Устройство Наименование=\"a\"/><Устройство Описание=\"d\"><Параметры>"
+      L"<Дополнительно><Item Имя=\"x\" Значение=\"1\"/></Дополнительно></Параметры>"
+      L"</Устройство></EquList>");
+  EXPECT_TRUE(ReadDeviceListDocument(with_items.Get(), mixed));
+  ASSERT_EQ(mixed.devices.size(), 2u);
+  EXPECT_EQ(mixed.devices[0].log[1], L"name a");
+  EXPECT_EQ(mixed.devices[1].log, (std::vector<std::wstring>{
+                                      L"id {00000000-0000-0000-0000-000000000000}", L"name d",
+                                      L"ports ", L"params x=1;"}));
+
   RecordingList untouched;
   win::ScopedVariant number = win::ScopedVariant::FromInt(1);
   EXPECT_FALSE(ReadDeviceListDocument(number.Get(), untouched));
