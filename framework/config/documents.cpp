@@ -19,15 +19,19 @@ constexpr size_t kHintLimit = 255;
 // Multi-line texts are stored on one line: CR LF becomes backslash and "n".
 std::wstring StoredForm(std::wstring_view text) { return EscapeText(text, true); }
 
-// Elements named so (anywhere in the scope) with child nodes.
-bool HasElementWithChildren(XmlNode& scope, std::wstring_view name) {
-  win::ScopedBstr tag(name);
-  XmlNode list = scope.CallObject(L"getElementsByTagName", {win::ArgText(tag.Get())});
-  for (XmlNode& element : NodeListItems(list)) {
-    XmlNode children = element.GetObject(L"childNodes");
-    if (children && NodeListItems(children).size() > 0) return true;
-  }
-  return false;
+// Whether the node is a device element: its name, in any letter case.
+bool IsDeviceElement(XmlNode& node) {
+  const std::wstring name = XmlNodeName(node);
+  const std::wstring& device = NodeName(kNodeDevice);
+  return name == device || SameName(name, device);
+}
+
+// Whether the scope holds the item form: an element named "ComPort" or "Дополнительно"
+// (anywhere below it) with child nodes of any kind. One query answers for both names; the
+// qualified name is what a search by tag name compares.
+bool HasItemFormElement(XmlNode& scope) {
+  return static_cast<bool>(
+      SelectSingleNode(scope, L".//*[(name()='ComPort' or name()='Дополнительно') and node()]"));
 }
 
 NameValueList ReadPairs(XmlNode& context, std::wstring_view query, std::wstring_view name_attribute,
@@ -55,6 +59,104 @@ void AppendParameter(XmlNode& document, XmlNode& parent, const ParameterDescript
                             hint.Get()};
   SetAttributesByTag(element, indices, values);
   AppendChild(parent, element);
+}
+
+// Sets the device's attributes and appends its parameters to an element of the document.
+void FillDeviceElement(XmlNode& document, XmlNode& element, const DeviceRecord& device) {
+  win::ScopedVariant code = Text(GlobalIdToText(device.id)),
+                     model = Text(GlobalIdToText(device.model_code)),
+                     device_name = Text(device.name), access_point = Text(L"");
+  const int indices[] = {kAttrCode, kAttrModelCode, kAttrName, kAttrAccessPoint};
+  const VARIANT values[] = {code.Get(), model.Get(), device_name.Get(), access_point.Get()};
+  SetAttributesByTag(element, indices, values);
+
+  XmlNode list = CreateNodeElement(document, kNodeParams);
+  for (const auto& [parameter, value] : device.parameters) {
+    XmlNode item = CreateNodeElement(document, kNodeParam);
+    win::ScopedVariant n = Text(parameter), v = Text(value);
+    const int pair[] = {kAttrIdentifier, kAttrValue};
+    const VARIANT pair_values[] = {n.Get(), v.Get()};
+    SetAttributesByTag(item, pair, pair_values);
+    AppendChild(list, item);
+  }
+  AppendChild(element, list);
+}
+
+// Whether a text survives as an attribute value of a parsed document: XML has no way to
+// write most control characters, the two non-characters or a lone surrogate.
+bool XmlCanCarry(std::wstring_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const wchar_t c = text[i];
+    if (c < 0x20 && c != L'\t' && c != L'\n' && c != L'\r') return false;
+    if (c == 0xFFFE || c == 0xFFFF) return false;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+      ++i;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// An attribute as markup. Line breaks and tabs go as character references, which the parser
+// keeps where it would turn the characters themselves into blanks.
+void AppendAttribute(std::wstring& out, int index, std::wstring_view value) {
+  out += L' ';
+  out += AttrName(index);
+  out += L"=\"";
+  for (wchar_t c : value) {
+    switch (c) {
+      case L'&':
+        out += L"&amp;";
+        break;
+      case L'<':
+        out += L"&lt;";
+        break;
+      case L'>':
+        out += L"&gt;";
+        break;
+      case L'"':
+        out += L"&quot;";
+        break;
+      case L'\t':
+        out += L"&#9;";
+        break;
+      case L'\n':
+        out += L"&#10;";
+        break;
+      case L'\r':
+        out += L"&#13;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  out += L'"';
+}
+
+// The list document's markup, element for element what FillDeviceElement builds.
+std::wstring DeviceListText(std::span<const DeviceRecord> devices) {
+  const std::wstring device_tag = NodeName(kNodeDevice);
+  const std::wstring params_tag = NodeName(kNodeParams);
+  const std::wstring param_tag = NodeName(kNodeParam);
+  std::wstring out = L"<?xml " + XmlDeclarationText() + L"?><EquList>";
+  for (const DeviceRecord& device : devices) {
+    out += L'<' + device_tag;
+    AppendAttribute(out, kAttrCode, GlobalIdToText(device.id));
+    AppendAttribute(out, kAttrModelCode, GlobalIdToText(device.model_code));
+    AppendAttribute(out, kAttrName, device.name);
+    AppendAttribute(out, kAttrAccessPoint, L"");
+    out += L"><" + params_tag + L'>';
+    for (const auto& [parameter, value] : device.parameters) {
+      out += L'<' + param_tag;
+      AppendAttribute(out, kAttrIdentifier, parameter);
+      AppendAttribute(out, kAttrValue, value);
+      out += L"/>";
+    }
+    out += L"</" + params_tag + L"></" + device_tag + L'>';
+  }
+  return out + L"</EquList>";
 }
 
 }  // namespace
@@ -94,15 +196,15 @@ std::optional<DocumentInput> OpenDocumentInput(const VARIANT& value, TextPrepara
   return input;
 }
 
-DeviceDocumentForm ReadDevice(XmlNode& scope, XmlNode start, DeviceDocumentTarget& target) {
-  XmlNode device = std::move(start);
-  if (!device || !SameName(XmlNodeName(device), NodeName(kNodeDevice))) {
-    device = SelectSingleNodeByTag(scope, kPathAnyDevice, L"");
-    if (!device) return DeviceDocumentForm::kNotFound;
-  }
+namespace {
 
-  if (HasElementWithChildren(scope, L"ComPort") || HasElementWithChildren(scope, L"Дополнительно")) {
-    target.DeviceIdRead(GlobalIdFromText(GetAttributeByTag(device, kAttrCode, L"")));
+// Reads the device element `device`; `code` is its "Код" when the caller read it already.
+// `item_form_possible` is false when the whole document is known to hold no item form.
+DeviceDocumentForm ReadDeviceElement(XmlNode& scope, XmlNode& device, const std::wstring* code,
+                                     bool item_form_possible, DeviceDocumentTarget& target) {
+  const std::wstring code_text = code ? *code : GetAttributeByTag(device, kAttrCode, L"");
+  if (item_form_possible && HasItemFormElement(scope)) {
+    target.DeviceIdRead(GlobalIdFromText(code_text));
     target.DeviceNameRead(GetAttributeByTag(device, kAttrHint, L""));
     // The "//" paths run from the document root, whatever element the read started at.
     target.PortSettingsRead(
@@ -112,7 +214,7 @@ DeviceDocumentForm ReadDevice(XmlNode& scope, XmlNode start, DeviceDocumentTarge
     return DeviceDocumentForm::kItem;
   }
 
-  target.DeviceIdRead(GlobalIdFromText(GetAttributeByTag(device, kAttrCode, L"")));
+  target.DeviceIdRead(GlobalIdFromText(code_text));
   target.DeviceNameRead(GetAttributeByTag(device, kAttrName, L""));
   GUID model_code = GlobalIdFromText(GetAttributeByTag(device, kAttrModelCode, L""));
   target.ModelCodeRead(model_code);
@@ -122,6 +224,17 @@ DeviceDocumentForm ReadDevice(XmlNode& scope, XmlNode start, DeviceDocumentTarge
   target.ParametersRead(parameters);
   target.ModelDescriptionsDue(model_code);
   return DeviceDocumentForm::kCurrent;
+}
+
+}  // namespace
+
+DeviceDocumentForm ReadDevice(XmlNode& scope, XmlNode start, DeviceDocumentTarget& target) {
+  XmlNode device = std::move(start);
+  if (!device || !IsDeviceElement(device)) {
+    device = SelectSingleNodeByTag(scope, kPathAnyDevice, L"");
+    if (!device) return DeviceDocumentForm::kNotFound;
+  }
+  return ReadDeviceElement(scope, device, nullptr, true, target);
 }
 
 DeviceDocumentForm ReadDeviceDocument(const VARIANT& document, DeviceDocumentTarget& target) {
@@ -137,45 +250,49 @@ bool ReadDeviceListDocument(const VARIANT& document, DeviceListTarget& target) {
   if (!input) return false;
   target.DevicesReadStarting();
   XmlNode list = SelectNodesByTag(input->document, kPathAnyDevice, L"", L"");
+  // A document without any item-form element anywhere spares each device the question. The
+  // selection names device elements exactly, so each is read as one.
+  XmlNode any_item_form =
+      SelectSingleNode(input->document, L"//*[(name()='ComPort' or name()='Дополнительно') and node()]");
+  const bool item_form_possible = static_cast<bool>(any_item_form);
   for (XmlNode& element : NodeListItems(list)) {
-    GUID code = GlobalIdFromText(GetAttributeByTag(element, kAttrCode, L""));
-    ReadDevice(element, element, target.DeviceFor(code));
+    const std::wstring code = GetAttributeByTag(element, kAttrCode, L"");
+    ReadDeviceElement(element, element, &code, item_form_possible,
+                      target.DeviceFor(GlobalIdFromText(code)));
     target.DeviceRead();
   }
   return true;
 }
 
-XmlNode WriteDeviceDocument(const GUID& id, const GUID& model_code, std::wstring_view name,
-                            const NameValueList& parameters) {
+XmlNode WriteDeviceDocument(const DeviceRecord& device) {
   XmlNode document = NewXmlDocument(NodeName(kNodeDevice), XmlDeclarationText());
   XmlNode root = DocumentElement(document);
-  win::ScopedVariant code = Text(GlobalIdToText(id)), model = Text(GlobalIdToText(model_code)),
-                     device_name = Text(name), access_point = Text(L"");
-  const int indices[] = {kAttrCode, kAttrModelCode, kAttrName, kAttrAccessPoint};
-  const VARIANT values[] = {code.Get(), model.Get(), device_name.Get(), access_point.Get()};
-  SetAttributesByTag(root, indices, values);
-
-  XmlNode list = CreateNodeElement(document, kNodeParams);
-  for (const auto& [parameter, value] : parameters) {
-    XmlNode element = CreateNodeElement(document, kNodeParam);
-    win::ScopedVariant n = Text(parameter), v = Text(value);
-    const int pair[] = {kAttrIdentifier, kAttrValue};
-    const VARIANT pair_values[] = {n.Get(), v.Get()};
-    SetAttributesByTag(element, pair, pair_values);
-    AppendChild(list, element);
-  }
-  AppendChild(root, list);
+  FillDeviceElement(document, root, device);
   return document;
 }
 
-XmlNode WriteDeviceListDocument(std::span<XmlNode> device_documents) {
+XmlNode WriteDeviceListDocument(std::span<const DeviceRecord> devices) {
+  // The list is written as text and parsed once: a thousand devices built node by node cost
+  // tens of thousands of calls into the component. A text the parser would refuse (a value
+  // with a character that XML cannot carry) is built node by node as before.
+  bool as_text = true;
+  for (const DeviceRecord& device : devices) {
+    if (!XmlCanCarry(device.name)) as_text = false;
+    for (const auto& [name, value] : device.parameters) {
+      if (!XmlCanCarry(name) || !XmlCanCarry(value)) as_text = false;
+    }
+  }
+  if (as_text) {
+    XmlNode document = CreateXmlDocument();
+    LoadXmlText(document, DeviceListText(devices));
+    return document;
+  }
   XmlNode document = NewXmlDocument(L"EquList", XmlDeclarationText());
   XmlNode root = DocumentElement(document);
-  for (XmlNode& device : device_documents) {
-    XmlNode element = DocumentElement(device);
-    if (!element) continue;
-    XmlNode copy = element.CallObject(L"cloneNode", {win::ArgBool(true)});
-    AppendChild(root, copy);
+  for (const DeviceRecord& device : devices) {
+    XmlNode element = CreateNodeElement(document, kNodeDevice);
+    FillDeviceElement(document, element, device);
+    AppendChild(root, element);
   }
   return document;
 }

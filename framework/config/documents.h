@@ -91,12 +91,18 @@ class DeviceListTarget {
 // a DOM object (nothing is read).
 bool ReadDeviceListDocument(const VARIANT& document, DeviceListTarget& target);
 
+// What a device document holds.
+struct DeviceRecord {
+  GUID id = {};
+  GUID model_code = {};
+  std::wstring name;
+  NameValueList parameters;
+};
 // Root "Устройство" with "Код", "КодМодели", "Наименование", an empty "КодТо4киДоступа" and
 // one "Параметр" per pair under "Параметры".
-XmlNode WriteDeviceDocument(const GUID& id, const GUID& model_code, std::wstring_view name,
-                            const NameValueList& parameters);
-// Root "EquList" with a deep copy of each device document's root element.
-XmlNode WriteDeviceListDocument(std::span<XmlNode> device_documents);
+XmlNode WriteDeviceDocument(const DeviceRecord& device);
+// Root "EquList" with one element per device, each as WriteDeviceDocument writes its root.
+XmlNode WriteDeviceListDocument(std::span<const DeviceRecord> devices);
 
 // A parameter description as the model documents carry it; `type` is the plug-in's own
 // type name, `hint` the plain (unescaped) text.

@@ -5,6 +5,7 @@
 
 #include "framework/config/formats.h"
 #include "framework/config/name_compare.h"
+#include "framework/config/name_key.h"
 #include "framework/config/utilities.h"
 
 namespace config {
@@ -33,6 +34,16 @@ bool DecimalToInt(std::wstring_view text, LONG& value) {
 
 }  // namespace
 
+void TPropItem::SetNameRu(std::wstring_view name) {
+  name_ru_ = name;
+  name_ru_key_ = NameKey(name_ru_);
+}
+
+void TPropItem::SetNameEn(std::wstring_view name) {
+  name_en_ = name;
+  name_en_key_ = NameKey(name_en_);
+}
+
 void TPropItem::SetDescription(std::wstring_view description) {
   description_ = description.substr(0, kDescriptionMax);
 }
@@ -44,6 +55,8 @@ void TPropItem::Assign(const TPropItem& source) {
   }
   name_ru_ = source.name_ru_;
   name_en_ = source.name_en_;
+  name_ru_key_ = source.name_ru_key_;
+  name_en_key_ = source.name_en_key_;
   caption_ = source.caption_;
   type_name_ = source.type_name_;
   read_only_ = source.read_only_;
@@ -53,8 +66,8 @@ void TPropItem::Assign(const TPropItem& source) {
 }
 
 void TPropItem::LoadEntry(const PropertyEntry& entry) {
-  name_ru_ = entry.NameRu;
-  name_en_ = entry.NameEn;
+  SetNameRu(entry.NameRu);
+  SetNameEn(entry.NameEn);
   caption_ = entry.Caption;
   type_name_ = entry.TypeName;
   read_only_ = entry.ReadOnly;

@@ -18,9 +18,13 @@ class TPropItem {
   TPropItem() = default;
 
   const std::wstring& NameRu() const { return name_ru_; }
-  void SetNameRu(std::wstring_view name) { name_ru_ = name; }
+  void SetNameRu(std::wstring_view name);
   const std::wstring& NameEn() const { return name_en_; }
-  void SetNameEn(std::wstring_view name) { name_en_ = name; }
+  void SetNameEn(std::wstring_view name);
+  // The names' hash keys (NameKey), made when a name is set and copied with it, so that a
+  // list finds its items by name without comparing every name.
+  const std::string& NameRuKey() const { return name_ru_key_; }
+  const std::string& NameEnKey() const { return name_en_key_; }
   const std::wstring& Caption() const { return caption_; }
   void SetCaption(std::wstring_view caption) { caption_ = caption; }
   const std::wstring& TypeName() const { return type_name_; }
@@ -56,6 +60,8 @@ class TPropItem {
 
   std::wstring name_ru_;
   std::wstring name_en_;
+  std::string name_ru_key_;
+  std::string name_en_key_;
   std::wstring caption_;
   std::wstring type_name_;
   bool read_only_ = false;

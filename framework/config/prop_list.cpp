@@ -2,6 +2,7 @@
 #include "framework/config/prop_list.h"
 
 #include "framework/config/name_compare.h"
+#include "framework/config/name_key.h"
 #include "framework/services/exceptions.h"
 
 namespace config {
@@ -42,8 +43,31 @@ TPropItem* TPropList::Find(std::wstring_view name) {
 }
 
 const TPropItem* TPropList::Find(std::wstring_view name) const {
+  if (name.empty()) return nullptr;
+  // The name's key: an item that carries the very same name has it already.
+  const std::string* key = nullptr;
   for (const auto& item : items_) {
-    if (SameName(name, item->NameRu()) || SameName(name, item->NameEn())) return item.get();
+    if (item->NameRu() == name)
+      key = &item->NameRuKey();
+    else if (item->NameEn() == name)
+      key = &item->NameEnKey();
+    if (key) break;
+  }
+  std::string made;
+  if (!key) {
+    made = NameKey(name);
+    key = &made;
+  }
+  // Equal names have equal keys; a name without a key is compared in full.
+  auto same = [&](const std::wstring& own, const std::string& own_key) {
+    if (own.empty()) return false;
+    if (own == name) return true;
+    if (!key->empty() && !own_key.empty() && own_key != *key) return false;
+    return SameName(name, own);
+  };
+  for (const auto& item : items_) {
+    if (same(item->NameRu(), item->NameRuKey()) || same(item->NameEn(), item->NameEnKey()))
+      return item.get();
   }
   return nullptr;
 }

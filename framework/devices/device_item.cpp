@@ -73,7 +73,9 @@ TDeviceItem::TDeviceItem(TDevicesList& list) : TRootCollectionItem(&list) {
   interface_.lpVtbl = &kPluDeviceVtbl;
   interface_.owner = this;
   FillDescription();
-  DeviceName = list.NewDeviceName(L"");
+  // A device about to be read from a document that names it gets its default name only if
+  // the document does not name it after all (see TDevicesList::NameIfUnnamed).
+  if (!list.DefaultNameDeferred()) SetDeviceName(list.NewDeviceName(L""));
   EventSupport = list.EventSupport;
   DeviceId = config::NewGlobalId();
   Properties.Assign(list.DefaultProperties());
@@ -85,6 +87,12 @@ TDeviceItem::~TDeviceItem() = default;
 
 TDevicesList* TDeviceItem::OwnerList() const {
   return static_cast<TDevicesList*>(static_cast<config::TRootCollection*>(GetCollection()));
+}
+
+void TDeviceItem::SetDeviceName(std::wstring_view name) {
+  device_name_ = name;
+  named_ = true;
+  if (TDevicesList* list = OwnerList()) list->DeviceRenamed(*this);
 }
 
 TDeviceItem* TDeviceItem::FromInterface(IPluDevice* device) {
@@ -103,7 +111,7 @@ void TDeviceItem::FillDescription() {
   }
   DeviceInfo.Text2.clear();
   const services::TFileVersionNumbers version =
-      services::TVersionInfo::ForOwnModule().FileVersionNumbers();
+      services::TVersionInfo::OwnModule().FileVersionNumbers();
   DeviceInfo.VersionMajor = static_cast<int32_t>(version.High >> 16);
   DeviceInfo.VersionMinor = static_cast<int32_t>(version.High & 0xFFFF);
   DeviceInfo.VersionBuild = static_cast<int32_t>(version.Low & 0xFFFF);
@@ -313,7 +321,7 @@ int32_t TDeviceItem::ParameterTable(VARIANT* out) {
   SetTextCell(cells, 0, 1, kDeviceNameCaption);
   SetTextCell(cells, 0, 2, kDeviceNameCaption);
   SetTextCell(cells, 0, 3, L"Строка");
-  SetTextCell(cells, 0, 4, DeviceName);
+  SetTextCell(cells, 0, 4, device_name_);
   cells.Set(0, 5, win::ArgInt(1));
   SetTextCell(cells, 0, 6, L"");
   for (int i = 0; i < count; ++i) {
@@ -379,16 +387,20 @@ GUID TDeviceItem::ModelCode() {
   return known_model_code_;
 }
 
-config::XmlNode TDeviceItem::SettingsDocument() {
-  config::NameValueList parameters;
+config::DeviceRecord TDeviceItem::SettingsRecord() {
+  config::DeviceRecord record{DeviceId, ModelCode(), device_name_, {}};
   for (int i = 0; i < Properties.Count(); ++i) {
     const config::TPropItem& p = Properties.Items(i);
-    config::PutNameValue(parameters, p.NameRu(), p.GetValue());
+    config::PutNameValue(record.parameters, p.NameRu(), p.GetValue());
   }
   config::NameValueList extra;
   AddExtraParameters(&extra);
-  for (const auto& [name, value] : extra) config::PutNameValue(parameters, name, value);
-  return config::WriteDeviceDocument(DeviceId, ModelCode(), DeviceName, parameters);
+  for (const auto& [name, value] : extra) config::PutNameValue(record.parameters, name, value);
+  return record;
+}
+
+config::XmlNode TDeviceItem::SettingsDocument() {
+  return config::WriteDeviceDocument(SettingsRecord());
 }
 
 void TDeviceItem::GetSettingsXml(VARIANT* out) {
@@ -399,7 +411,7 @@ void TDeviceItem::GetSettingsXml(VARIANT* out) {
 
 void TDeviceItem::Target::DeviceIdRead(const GUID& id) { owner_.DeviceId = id; }
 
-void TDeviceItem::Target::DeviceNameRead(const std::wstring& name) { owner_.DeviceName = name; }
+void TDeviceItem::Target::DeviceNameRead(const std::wstring& name) { owner_.SetDeviceName(name); }
 
 void TDeviceItem::Target::PortSettingsRead(const config::NameValueList& settings) {
   owner_.HandlePortSettings(&settings);

@@ -37,7 +37,6 @@ class TDeviceItem : public config::TRootCollectionItem {
   DeviceDescription DeviceInfo;
   config::TPropList Properties;
   GUID DeviceId = {};
-  std::wstring DeviceName;
   uint32_t CreatorThread = 0;
   bool CheckPortAvailability = true;
 
@@ -82,6 +81,11 @@ class TDeviceItem : public config::TRootCollectionItem {
 
   // The list that holds the item; null once it was removed.
   TDevicesList* OwnerList() const;
+  const std::wstring& DeviceName() const { return device_name_; }
+  // The list keeps its index of names up to date through this.
+  void SetDeviceName(std::wstring_view name);
+  // False until a name was given: by the list's default or by a document.
+  bool Named() const { return named_; }
   void SetCallerTask(void* task) { CallerTask = task; }
   void SetSwitchedOn(bool on) { SwitchedOn = on; }
   // Negative codes (a cancelled dialog's -1) are stored as they are.
@@ -111,6 +115,8 @@ class TDeviceItem : public config::TRootCollectionItem {
   // The device document as a DOM object.
   void GetSettingsXml(VARIANT* out);
   config::XmlNode SettingsDocument();
+  // What the device document holds.
+  config::DeviceRecord SettingsRecord();
 
   // A value table of the host (through its event support) or of the module; bounds set when
   // both counts are above 0.
@@ -147,6 +153,8 @@ class TDeviceItem : public config::TRootCollectionItem {
   // device the host still holds writes a complete document.
   GUID ModelCode();
 
+  std::wstring device_name_;
+  bool named_ = false;
   Target target_{*this};
   Embedded interface_;
   GUID known_model_code_ = {};

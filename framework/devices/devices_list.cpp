@@ -2,6 +2,8 @@
 // the device documents in both directions and the operations behind the model interface.
 #include "framework/devices/devices_list.h"
 
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/automation/argument_values.h"
@@ -122,7 +124,7 @@ int32_t TDevicesList::SelectDevice(const VARIANT& value) {
   if (kind == VT_BSTR) {
     const std::wstring name = config::TextIfText(value).value_or(std::wstring());
     for (int i = 0; i < Count(); ++i) {
-      if (config::SameName(GetDevice(i)->DeviceName, name)) {
+      if (config::SameName(GetDevice(i)->DeviceName(), name)) {
         SetCurrentNumber(i + 1);
         GetDevice(i)->SetLastError(0);
         return 0;
@@ -148,49 +150,56 @@ TDeviceItem* TDevicesList::FindById(const GUID& id) const {
 TDeviceItem* TDevicesList::FindByName(std::wstring_view name) const {
   // An empty name is a name here: a device may have none.
   for (int i = 0; i < Count(); ++i) {
-    const std::wstring& own = GetDevice(i)->DeviceName;
+    const std::wstring& own = GetDevice(i)->DeviceName();
     if ((own.empty() && name.empty()) || config::SameName(own, name)) return GetDevice(i);
   }
   return nullptr;
 }
 
-std::wstring TDevicesList::NewDeviceName(std::wstring_view excluded) const {
-  std::vector<std::wstring> taken;
-  for (int i = 0; i < Count(); ++i) {
-    const std::wstring& name = GetDevice(i)->DeviceName;
-    if (!config::SameName(name, excluded)) taken.push_back(name);
-  }
-  const std::wstring prefix = CurrentDeviceNamePrefix();
-  for (int n = 1; n <= kMaxNameNumber; ++n) {
-    const std::wstring candidate = prefix + std::to_wstring(n);
-    bool free = true;
-    for (const std::wstring& name : taken) {
-      if (config::SameName(name, candidate)) {
-        free = false;
-        break;
-      }
-    }
-    if (free) return candidate;
-  }
-  return std::wstring();
+std::wstring TDevicesList::NewDeviceName(std::wstring_view excluded) {
+  return names_.FirstFree(CurrentDeviceNamePrefix(), excluded, kMaxNameNumber);
+}
+
+void TDevicesList::DeviceRenamed(const TDeviceItem& device) {
+  names_.Set(&device, device.DeviceName());
+}
+
+void TDevicesList::Notify(config::CollectionItem* item, Notification action) {
+  // The item may be half destroyed here: only its address is used.
+  if (action == Notification::kExtracting) names_.Forget(item);
+  TRootCollection::Notify(item, action);
+}
+
+TDeviceItem* TDevicesList::AddForDocument(int index) {
+  default_name_deferred_ = true;
+  struct Restore {
+    bool& flag;
+    ~Restore() { flag = false; }
+  } restore{default_name_deferred_};
+  return index < 0 ? AddNew() : InsertNew(index);
+}
+
+void TDevicesList::NameIfUnnamed(TDeviceItem* device) {
+  if (!device->Named()) device->SetDeviceName(NewDeviceName(L""));
 }
 
 std::wstring TDevicesList::CurrentDeviceName() const {
   if (CurrentNumber <= 0 || CurrentNumber > Count()) return std::wstring();
-  return GetDevice(CurrentNumber - 1)->DeviceName;
+  return GetDevice(CurrentNumber - 1)->DeviceName();
 }
 
 void TDevicesList::SetCurrentDeviceName(std::wstring_view name) {
   // The number is not adjusted when devices go, so it may point past the end.
   if (CurrentNumber <= 0 || CurrentNumber > Count()) return;
-  GetDevice(CurrentNumber - 1)->DeviceName = name;
+  GetDevice(CurrentNumber - 1)->SetDeviceName(name);
 }
 
 int32_t TDevicesList::AddDevice(VARIANT& document, bool with_settings) {
   RegisterModels(document);
-  TDeviceItem* device = AddNew();
+  TDeviceItem* device = AddForDocument(-1);
   NewDeviceGuard guard(device);
   device->LoadFromXml(document);
+  NameIfUnnamed(device);
   device->ApplyPortSettings();
   if (with_settings) {
     const int32_t result = ShowDeviceSettings(device->DeviceId);
@@ -240,9 +249,10 @@ int32_t TDevicesList::GetDevicesXml(const VARIANT& selector, VARIANT* out) {
       return 0;
     }
   }
-  std::vector<config::XmlNode> documents;
-  for (int i = 0; i < Count(); ++i) documents.push_back(GetDevice(i)->SettingsDocument());
-  config::XmlNode list = config::WriteDeviceListDocument(documents);
+  std::vector<config::DeviceRecord> devices;
+  devices.reserve(static_cast<size_t>(Count()));
+  for (int i = 0; i < Count(); ++i) devices.push_back(GetDevice(i)->SettingsRecord());
+  config::XmlNode list = config::WriteDeviceListDocument(devices);
   *out = win::ScopedVariant::FromDispatch(list.Get()).Release();
   return 0;
 }
@@ -252,23 +262,58 @@ int32_t TDevicesList::LoadDevicesFromXml(const VARIANT& document) {
   // read goes again when that element fails; devices read before stay. The guard lets go of
   // a device as soon as its element is complete: the next element may fail before it names
   // a device at all (a "Код" that is no identifier).
+  //
+  // The devices are found through a map from code to device, made once: a walk over the list
+  // for each element would make a long list cost the square of its length. The map keeps the
+  // first device of each code, as the walk would find it; a new device joins it once its
+  // element is complete (a failing element takes its device out again).
   class Reader final : public config::DeviceListTarget {
    public:
-    explicit Reader(TDevicesList& list) : list_(list) {}
+    explicit Reader(TDevicesList& list) : list_(list) {
+      by_code_.reserve(static_cast<size_t>(list.Count()));
+      for (int i = 0; i < list.Count(); ++i) {
+        TDeviceItem* device = list.GetDevice(i);
+        by_code_.emplace(device->DeviceId, device);
+      }
+    }
     void DevicesReadStarting() override { list_.ModelDescriptions.reset(); }
     config::DeviceDocumentTarget& DeviceFor(const GUID& code) override {
-      TDeviceItem* device = list_.FindById(code);
+      auto found = by_code_.find(code);
+      TDeviceItem* device = found == by_code_.end() ? nullptr : found->second;
+      added_ = device == nullptr;
       if (!device) {
-        device = list_.AddNew();
+        device = list_.AddForDocument(-1);
         guard.Track(device);
       }
+      current_ = device;
       return device->DocumentTarget();
     }
-    void DeviceRead() override { guard.Dismiss(); }
+    void DeviceRead() override {
+      if (current_) {
+        list_.NameIfUnnamed(current_);
+        if (added_) by_code_.emplace(current_->DeviceId, current_);
+      }
+      current_ = nullptr;
+      guard.Dismiss();
+    }
     NewDeviceGuard guard{nullptr};
 
    private:
+    struct CodeHash {
+      size_t operator()(const GUID& id) const noexcept {
+        uint32_t words[4];
+        std::memcpy(words, &id, sizeof(words));
+        return words[0] ^ (words[1] * 0x9E3779B9u) ^ (words[2] * 0x85EBCA6Bu) ^ words[3];
+      }
+    };
+    struct SameCode {
+      bool operator()(const GUID& a, const GUID& b) const { return config::SameGlobalId(a, b); }
+    };
+
     TDevicesList& list_;
+    std::unordered_map<GUID, TDeviceItem*, CodeHash, SameCode> by_code_;
+    TDeviceItem* current_ = nullptr;
+    bool added_ = false;
   };
 
   const std::wstring text = config::TextIfText(document).value_or(std::wstring());
@@ -294,7 +339,9 @@ void TDevicesList::ClearDevices() {
 
 void TDevicesList::DropForeignDevices() {
   const DWORD current = GetCurrentThreadId();
-  int i = 0;
+  // On the list's own thread no device can be foreign and this thread's at once, so the walk,
+  // which touches every device of a long list, is left out.
+  int i = current == CreatorThread ? Count() : 0;
   while (i < Count()) {
     TDeviceItem* device = GetDevice(i);
     if (device->CreatorThread != CreatorThread && device->CreatorThread == current) {
@@ -330,6 +377,7 @@ TDeviceItem* TDevicesList::LookUpByDocument(const VARIANT& document) {
 void TDevicesList::ReadIntoNewDevice(TDeviceItem* device, const VARIANT& document) {
   NewDeviceGuard guard(device);
   device->LoadFromXml(document);
+  NameIfUnnamed(device);
   device->ApplyPortSettings();
   guard.Dismiss();
 }
@@ -341,7 +389,7 @@ void TDevicesList::OpenDeviceByDocument(const VARIANT& document, int32_t, IUnkno
     found->LoadFromXml(document);
     found->ApplyPortSettings();
   } else {
-    found = AddNew();
+    found = AddForDocument(-1);
     ReadIntoNewDevice(found, document);
   }
   HandOut(found, device);
@@ -354,7 +402,7 @@ void TDevicesList::FindDeviceByDocument(const VARIANT& document, int32_t, IUnkno
 
 void TDevicesList::InsertDeviceByDocument(const VARIANT& document, int32_t, IUnknown** device) {
   PrepareForDocument(document);
-  TDeviceItem* inserted = InsertNew(0);
+  TDeviceItem* inserted = AddForDocument(0);
   ReadIntoNewDevice(inserted, document);
   HandOut(inserted, device);
 }

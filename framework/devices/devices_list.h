@@ -17,6 +17,7 @@
 #include "framework/config/table_records.h"
 #include "framework/devices/device_description.h"
 #include "framework/devices/device_item.h"
+#include "framework/devices/device_names.h"
 #include "framework/devices/model_device_operations.h"
 #include "framework/devices/model_plu_list.h"
 
@@ -69,7 +70,14 @@ class TDevicesList : public config::TRootCollection, public ModelDeviceOperation
   TDeviceItem* FindById(const GUID& id) const;
   bool ContainsId(const GUID& id) const { return FindById(id) != nullptr; }
   TDeviceItem* FindByName(std::wstring_view name) const;
-  std::wstring NewDeviceName(std::wstring_view excluded) const;
+  // "<prefix of the current model><n>" for the first n from 1 to 10000 that no device's name
+  // equals, names equal to `excluded` not counting; empty when all are taken.
+  std::wstring NewDeviceName(std::wstring_view excluded);
+  // While true, a device being made takes no default name: the document it is read from
+  // names it (see NameIfUnnamed).
+  bool DefaultNameDeferred() const { return default_name_deferred_; }
+  // Called by a device whose name changed, so that the name index follows.
+  void DeviceRenamed(const TDeviceItem& device);
   std::wstring CurrentDeviceName() const;
   void SetCurrentDeviceName(std::wstring_view name);
   void SetPropertyPageEnabled(int32_t value) { PropertyPageEnabled = value; }
@@ -99,13 +107,24 @@ class TDevicesList : public config::TRootCollection, public ModelDeviceOperation
   TDeviceItem* AddNew();
   TDeviceItem* InsertNew(int index);
 
+ protected:
+  void Notify(config::CollectionItem* item, Notification action) override;
+
  private:
+  // A new device for a document to be read into it: named by NameIfUnnamed afterwards.
+  TDeviceItem* AddForDocument(int index);
+  // The default name for a device read from a document that did not name it, as the device
+  // would have got when it was made.
+  void NameIfUnnamed(TDeviceItem* device);
   // The device that the document's first device element names, made on the list's thread.
   TDeviceItem* LookUpByDocument(const VARIANT& document);
   void PrepareForDocument(const VARIANT& document);
   // Reads the document into a device that the operation has just added; a failure takes
   // the device out again before it leaves.
   void ReadIntoNewDevice(TDeviceItem* device, const VARIANT& document);
+
+  DeviceNameIndex names_;
+  bool default_name_deferred_ = false;
 };
 
 }  // namespace devices

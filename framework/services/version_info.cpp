@@ -108,6 +108,11 @@ std::wstring TVersionInfo::OwnFileName() { return ThisModulePath(); }
 
 TVersionInfo TVersionInfo::ForOwnModule() { return TVersionInfo(OwnFileName()); }
 
+const TVersionInfo& TVersionInfo::OwnModule() {
+  static const TVersionInfo own = ForOwnModule();
+  return own;
+}
+
 std::wstring TVersionInfo::ModuleFileName(bool bare) {
   std::wstring path = ThisModulePath();
   if (!bare) return path;

@@ -47,6 +47,9 @@ class TVersionInfo {
   // The running module's path (the plug-in's in a library, the program's in a program).
   static std::wstring OwnFileName();
   static TVersionInfo ForOwnModule();
+  // The running module's, read at the first call and kept: the file of a loaded module does
+  // not change.
+  static const TVersionInfo& OwnModule();
   // The running module's path; with bare, only its file name without folder and extension.
   static std::wstring ModuleFileName(bool bare);
 

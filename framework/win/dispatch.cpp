@@ -1,9 +1,14 @@
-// Late-bound calls through IDispatch with a per-object identifier cache.
+// Late-bound calls through IDispatch with identifiers cached per kind of object.
 #include "framework/win/dispatch.h"
 
 #include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "framework/win/critical_section.h"
 #include "framework/win/hresult_error.h"
 #include "framework/win/scoped_bstr.h"
 #include "framework/win/scoped_variant.h"
@@ -19,16 +24,77 @@ DispatchObject DispatchObject::FromVariant(const VARIANT& value) {
   return DispatchObject(std::move(dispatch));
 }
 
+// The identifiers of one kind of object, for the life of the module: a document's nodes are
+// wrapped afresh for every call that returns one, and each would otherwise ask for its member
+// names again.
+struct DispatchObject::SharedIds {
+  std::unordered_map<std::wstring, DISPID, NameHash, std::equal_to<>> ids;
+};
+
+namespace {
+
+// A kind of object: the class, told by its IDispatch table of operations, and the type that
+// its type information describes. Two classes never share a kind, even with one type (their
+// GetIDsOfNames may answer differently), nor does one class serving several types.
+struct Kind {
+  const void* operations;
+  GUID type;
+  bool operator<(const Kind& other) const {
+    if (operations != other.operations) return operations < other.operations;
+    return std::memcmp(&type, &other.type, sizeof(GUID)) < 0;
+  }
+};
+
+CriticalSection& KindsLock() {
+  static CriticalSection lock;
+  return lock;
+}
+
+std::map<Kind, std::unique_ptr<DispatchObject::SharedIds>>& Kinds() {
+  static std::map<Kind, std::unique_ptr<DispatchObject::SharedIds>> kinds;
+  return kinds;
+}
+
+}  // namespace
+
+DispatchObject::SharedIds* DispatchObject::Shared() {
+  if (shared_looked_up_) return shared_;
+  shared_looked_up_ = true;
+  ComPtr<ITypeInfo> type_info;
+  if (FAILED(object_->GetTypeInfo(0, LOCALE_USER_DEFAULT, type_info.Put())) || !type_info)
+    return nullptr;
+  TYPEATTR* attributes = nullptr;
+  if (FAILED(type_info->GetTypeAttr(&attributes)) || !attributes) return nullptr;
+  const Kind kind{*reinterpret_cast<void* const*>(object_.Get()), attributes->guid};
+  type_info->ReleaseTypeAttr(attributes);
+  CriticalSectionGuard guard(KindsLock());
+  std::unique_ptr<SharedIds>& ids = Kinds()[kind];
+  if (!ids) ids = std::make_unique<SharedIds>();
+  shared_ = ids.get();
+  return shared_;
+}
+
 DISPID DispatchObject::TryIdOf(std::wstring_view name) {
-  std::wstring key(name);
-  auto it = ids_.find(key);
+  auto it = ids_.find(name);
   if (it != ids_.end()) return it->second;
   if (!object_) ThrowText(L"Объект не создан");
+  SharedIds* shared = Shared();
+  if (shared) {
+    CriticalSectionGuard guard(KindsLock());
+    auto known = shared->ids.find(name);
+    if (known != shared->ids.end()) return known->second;
+  }
+  std::wstring key(name);
   LPOLESTR names[] = {key.data()};
   DISPID id = DISPID_UNKNOWN;
   HRESULT hr = object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
   if (FAILED(hr)) return DISPID_UNKNOWN;
-  ids_.emplace(std::move(key), id);
+  if (shared) {
+    CriticalSectionGuard guard(KindsLock());
+    shared->ids.emplace(std::move(key), id);
+  } else {
+    ids_.emplace(std::move(key), id);
+  }
   return id;
 }
 
@@ -41,12 +107,19 @@ DISPID DispatchObject::IdOf(std::wstring_view name) {
 ScopedVariant DispatchObject::Invoke(std::wstring_view name, WORD flags,
                                      std::initializer_list<VARIANT> args) {
   DISPID id = IdOf(name);
-  // Invoke takes the arguments last to first.
-  std::vector<VARIANT> reversed(args.begin(), args.end());
-  std::reverse(reversed.begin(), reversed.end());
+  // Invoke takes the arguments last to first; the few that calls pass stay on the stack.
+  constexpr size_t kOnStack = 8;
+  VARIANT on_stack[kOnStack];
+  std::vector<VARIANT> on_heap;
+  VARIANT* reversed = on_stack;
+  if (args.size() > kOnStack) {
+    on_heap.resize(args.size());
+    reversed = on_heap.data();
+  }
+  std::reverse_copy(args.begin(), args.end(), reversed);
   DISPPARAMS params = {};
-  params.rgvarg = reversed.empty() ? nullptr : reversed.data();
-  params.cArgs = static_cast<UINT>(reversed.size());
+  params.rgvarg = args.size() == 0 ? nullptr : reversed;
+  params.cArgs = static_cast<UINT>(args.size());
   DISPID put_id = DISPID_PROPERTYPUT;
   if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
     params.rgdispidNamedArgs = &put_id;

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -14,9 +15,12 @@
 
 namespace win {
 
-// Wraps one dispatch object and caches its dispatch identifiers by member name. A failing
-// call raises a coded error (20000) whose text names the member and carries the callee's
-// own description.
+// Wraps one dispatch object and looks its dispatch identifiers up once per member name. The
+// identifiers are kept per kind of object, shared by every wrapper of that kind: objects that
+// describe themselves by type information share them when their class (its table of
+// operations) and their type are the same; an object without type information keeps its own.
+// A failing call raises a coded error (20000) whose text names the member and carries the
+// callee's own description.
 class DispatchObject {
  public:
   DispatchObject() = default;
@@ -43,9 +47,24 @@ class DispatchObject {
 
   ScopedVariant Invoke(std::wstring_view name, WORD flags, std::initializer_list<VARIANT> args);
 
+  // Member names looked up without a copy of the name.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::wstring_view name) const noexcept {
+      return std::hash<std::wstring_view>{}(name);
+    }
+  };
+  // The identifiers that the wrappers of one kind of object share (dispatch.cpp).
+  struct SharedIds;
+
  private:
+  // The shared identifiers of the object's kind, or null when it has none (looked up once).
+  SharedIds* Shared();
+
   ComPtr<IDispatch> object_;
-  std::unordered_map<std::wstring, DISPID> ids_;
+  SharedIds* shared_ = nullptr;
+  bool shared_looked_up_ = false;
+  std::unordered_map<std::wstring, DISPID, NameHash, std::equal_to<>> ids_;
 };
 
 // A VARIANT that borrows a text, an integer or an object for one call (no ownership).

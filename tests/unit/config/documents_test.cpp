@@ -189,6 +189,20 @@ TEST(DeviceListDocument, ReadsEveryDeviceInDocumentOrder) {
   EXPECT_EQ(list.devices[0].log[4], L"params p=1;");
   EXPECT_EQ(list.devices[1].log[1], L"name b");
 
+  // A device in the item form among ones that are not: each element is judged by its own.
+  RecordingList mixed;
+  mixed.devices.reserve(4);
+  win::ScopedVariant with_items = win::ScopedVariant::FromText(
+      L"<EquList><Устройство Наименование=\"a\"/><Устройство Описание=\"d\"><Параметры>"
+      L"<Дополнительно><Item Имя=\"x\" Значение=\"1\"/></Дополнительно></Параметры>"
+      L"</Устройство></EquList>");
+  EXPECT_TRUE(ReadDeviceListDocument(with_items.Get(), mixed));
+  ASSERT_EQ(mixed.devices.size(), 2u);
+  EXPECT_EQ(mixed.devices[0].log[1], L"name a");
+  EXPECT_EQ(mixed.devices[1].log, (std::vector<std::wstring>{
+                                      L"id {00000000-0000-0000-0000-000000000000}", L"name d",
+                                      L"ports ", L"params x=1;"}));
+
   RecordingList untouched;
   win::ScopedVariant number = win::ScopedVariant::FromInt(1);
   EXPECT_FALSE(ReadDeviceListDocument(number.Get(), untouched));
@@ -197,8 +211,9 @@ TEST(DeviceListDocument, ReadsEveryDeviceInDocumentOrder) {
 
 TEST(WrittenDocuments, DeviceAndDeviceList) {
   NameValueList parameters = {{L"Порт", L"COM1"}, {L"Заметка", L"a\\nb"}};
-  XmlNode device = WriteDeviceDocument(GlobalIdFromText(kDeviceCode), GlobalIdFromText(kModelCode),
-                                       L"Терминал №1", parameters);
+  const DeviceRecord first{GlobalIdFromText(kDeviceCode), GlobalIdFromText(kModelCode),
+                           L"Терминал №1", parameters};
+  XmlNode device = WriteDeviceDocument(first);
   EXPECT_EQ(Compact(XmlText(device)),
             std::wstring(kDeclaration) + L"<Устройство Код=\"" + kDeviceCode +
                 L"\" КодМодели=\"" + kModelCode +
@@ -212,18 +227,40 @@ TEST(WrittenDocuments, DeviceAndDeviceList) {
   win::ScopedVariant object = win::ScopedVariant::FromDispatch(device.Get());
   ReadDeviceDocument(object.Get(), target);
   EXPECT_EQ(target.log[4], L"params Порт=COM1;Заметка=a\\nb;");
+}
 
-  XmlNode second = WriteDeviceDocument(GUID_NULL, GUID_NULL, L"b", {});
-  XmlNode devices[] = {device, second};
-  XmlNode list = WriteDeviceListDocument(devices);
-  std::wstring text = Compact(XmlText(list));
-  EXPECT_EQ(text.rfind(std::wstring(kDeclaration) + L"<EquList><Устройство Код=\"" + kDeviceCode, 0), 0u)
-      << testing::PrintToString(text);
-  XmlNode root = DocumentElement(list);
-  XmlNode children = root.GetObject(L"childNodes");
-  EXPECT_EQ(NodeListItems(children).size(), 2u);
-  // Deep copies: the device's own document keeps its element.
-  EXPECT_TRUE(DocumentElement(device));
+// The list holds, element for element, what each device's own document holds, whatever the
+// texts carry: markup characters, quotes, line breaks and tabs, and characters XML cannot
+// carry at all (the list is then built node by node).
+TEST(WrittenDocuments, DeviceListHoldsEachDevicesDocument) {
+  const std::vector<std::vector<DeviceRecord>> lists = {
+      {},
+      {{GlobalIdFromText(kDeviceCode),
+        GlobalIdFromText(kModelCode),
+        L"Терминал №1",
+        {{L"Порт", L"COM1"}, {L"Заметка", L"a\\nb"}}},
+       {GUID_NULL, GUID_NULL, L"b", {}}},
+      {{GUID_NULL, GUID_NULL, L"<&> \"'\r\n\t  ]]> &amp;", {{L"x&y", L"1 < 2 > 0 \"q\""}}},
+       {GUID_NULL, GUID_NULL, L"", {{L"e", L""}, {L"\U0001F600", L"\u00A0"}}}},
+      {{GUID_NULL, GUID_NULL, std::wstring(L"bell\x07"), {{L"p", L"v"}}},
+       {GUID_NULL, GUID_NULL, L"c", {{L"p", std::wstring(1, wchar_t(0xD800))}}}},
+  };
+  for (const std::vector<DeviceRecord>& devices : lists) {
+    SCOPED_TRACE(devices.size() ? devices[0].name : L"(none)");
+    // The list as it was once made: each device's own document, its root copied over.
+    XmlNode reference = NewXmlDocument(L"EquList", XmlDeclarationText());
+    XmlNode reference_root = DocumentElement(reference);
+    for (const DeviceRecord& d : devices) {
+      XmlNode own = WriteDeviceDocument(d);
+      XmlNode copy = DocumentElement(own).CallObject(L"cloneNode", {win::ArgBool(true)});
+      AppendChild(reference_root, copy);
+    }
+    XmlNode list = WriteDeviceListDocument(devices);
+    EXPECT_EQ(XmlText(list), XmlText(reference));
+    // The list is a document like any other: queries work on it.
+    XmlNode found = SelectNodes(list, L"/EquList/Устройство");
+    EXPECT_EQ(NodeListItems(found).size(), devices.size());
+  }
 }
 
 TEST(WrittenDocuments, ModelParameters) {

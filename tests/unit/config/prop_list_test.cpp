@@ -37,6 +37,19 @@ TEST(PropList, FindTakesTheFirstMatchInListOrder) {
   list.Items(0).SetNameRu(L"Порт");
   list.Add().SetNameRu(L"port");
   EXPECT_EQ(list.Find(L"PORT"), &list.Items(0));
+  // An item further on that carries the very name does not come before an earlier equal one.
+  EXPECT_EQ(list.Find(L"port"), &list.Items(0));
+  // A renamed item is found under its new name only; copies keep finding by name.
+  list.Items(0).SetNameEn(L"Speed");
+  EXPECT_EQ(list.Find(L"ПОРТ"), &list.Items(0)) << "by its Russian name";
+  EXPECT_EQ(list.Find(L"PORT"), &list.Items(1));
+  list.Items(0).SetNameRu(L"Скорость");
+  EXPECT_EQ(list.Find(L"порт"), nullptr);
+  EXPECT_EQ(list.Find(L"SPEED"), &list.Items(0));
+  config::TPropList copy;
+  copy.Assign(list);
+  EXPECT_EQ(copy.Find(L"скорость"), &copy.Items(0));
+  EXPECT_EQ(copy.Find(L"Port"), &copy.Items(1));
 }
 
 TEST(PropList, SetValueByNameUpdatesOrAppends) {

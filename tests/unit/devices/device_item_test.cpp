@@ -29,7 +29,7 @@ class DeviceItemTest : public ::testing::Test {
 
 TEST_F(DeviceItemTest, NewDeviceTakesItsListsDefaults) {
   TDeviceItem* device = list.AddNew();
-  EXPECT_EQ(device->DeviceName, L"Терминал №1");
+  EXPECT_EQ(device->DeviceName(), L"Терминал №1");
   EXPECT_EQ(device->Properties.Count(), 2);
   EXPECT_EQ(device->GetPropertyText(L"Usable"), L"1");
   EXPECT_EQ(device->GetPropertyText(L"Неразделяемое"), L"0");
@@ -229,7 +229,7 @@ TEST_F(DeviceItemTest, ApplyingATableStoresValuesAndRefusesNonNumbers) {
       {t_number.Get(), t_caption.Get(), empty.Get(), t_number.Get(), t_abc.Get(), yes.Get(), empty.Get()},
   });
   EXPECT_EQ(device->ApplyParameterTable(good.Get()), 0);
-  EXPECT_EQ(device->DeviceName, L"Терминал №1") << "the name row is skipped";
+  EXPECT_EQ(device->DeviceName(), L"Терминал №1") << "the name row is skipped";
   EXPECT_EQ(device->Properties.GetValueByName(L"Новое"), L"a\\nb");
   EXPECT_EQ(device->Properties.GetValueByName(long_name.substr(0, 100)), L"2,5");
   EXPECT_EQ(device->Properties.Find(long_name), nullptr);

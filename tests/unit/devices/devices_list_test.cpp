@@ -2,11 +2,14 @@
 // IPluDevice as the host holds it.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/automation/identifiers.h"
 #include "framework/config/global_id.h"
+#include "framework/config/name_compare.h"
 #include "framework/config/xml_document.h"
 #include "framework/devices/devices_list.h"
 #include "framework/services/exceptions.h"
@@ -33,20 +36,130 @@ class DevicesListTest : public ::testing::Test {
   TDevicesList list;
 };
 
-TEST_F(DevicesListTest, NewDeviceNameSkipsTakenNamesInAnyCase) {
-  EXPECT_EQ(list.NewDeviceName(L""), L"Терминал №1");
-  list.AddNew();
-  list.AddNew()->DeviceName = L"ТЕРМИНАЛ №2";
-  EXPECT_EQ(list.NewDeviceName(L""), L"Терминал №3");
-  EXPECT_EQ(list.NewDeviceName(L"терминал №2"), L"Терминал №2");
+// The default name as it has always been computed: every number from 1 tried against every
+// name, the excluded name's equals not counting. The list's index must agree with it.
+std::wstring ReferenceName(const TDevicesList& list, const std::wstring& prefix,
+                           const std::wstring& excluded) {
+  for (int n = 1; n <= 10000; ++n) {
+    const std::wstring candidate = prefix + std::to_wstring(n);
+    bool free = true;
+    for (int i = 0; i < list.Count() && free; ++i) {
+      const std::wstring& name = list.GetDevice(i)->DeviceName();
+      if (!config::SameName(name, excluded) && config::SameName(name, candidate)) free = false;
+    }
+    if (free) return candidate;
+  }
+  return std::wstring();
+}
+
+TEST_F(DevicesListTest, DefaultNamesTakeTheFirstFreeNumberInAnyLetterCase) {
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> names;
+    std::wstring excluded;
+    std::wstring expected;
+  } cases[] = {
+      {"empty list", {}, L"", L"Терминал №1"},
+      {"numbers in order", {L"Терминал №1", L"Терминал №2"}, L"", L"Терминал №3"},
+      {"a gap", {L"Терминал №1", L"Терминал №3"}, L"", L"Терминал №2"},
+      {"other letter case", {L"ТЕРМИНАЛ №1", L"терминал №2", L"тЕРМИНАЛ №3"}, L"", L"Терминал №4"},
+      {"near misses take nothing",
+       {L"Терминал №01", L"Терминал № 1", L"Терминал №1 ", L"Терминал1", L"Склад", L""},
+       L"",
+       L"Терминал №1"},
+      {"the excluded name's number is free",
+       {L"Терминал №1", L"Терминал №2"},
+       L"терминал №1",
+       L"Терминал №1"},
+      {"an excluded name that is no default", {L"Терминал №1", L"Склад"}, L"склад", L"Терминал №2"},
+      {"the same name twice",
+       {L"Терминал №1", L"терминал №1", L"Терминал №2"},
+       L"",
+       L"Терминал №3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list.ClearDevices();
+    for (const std::wstring& name : c.names) list.AddNew()->SetDeviceName(name);
+    EXPECT_EQ(list.NewDeviceName(c.excluded), c.expected);
+    EXPECT_EQ(ReferenceName(list, L"Терминал №", c.excluded), c.expected);
+  }
   std::wstring text;
   list.ErrorText(5, text);
   EXPECT_EQ(text, L"Ошибка. Код №5");
 }
 
+TEST_F(DevicesListTest, DefaultNamesFollowTheCurrentModelsPrefix) {
+  constexpr GUID kOther = {0x11111111, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+  // No prefix of its own: the model's name and " №"; a registered model names its prefix.
+  list.Models.RegisterBaseModel(kBase, L"Сканер", 1, 0, 0, 0, 0, L"", L"DT930", L"ТСД", L"");
+  EXPECT_EQ(list.AddNew()->DeviceName(), L"Сканер №1");
+  list.Models.RegisterModel(kOther, L"Другой", L"ТСД", L"ТСД №", 0);
+  EXPECT_EQ(list.AddNew()->DeviceName(), L"ТСД №1");
+  EXPECT_EQ(list.AddNew()->DeviceName(), L"ТСД №2");
+  list.Models.Select(0);
+  EXPECT_EQ(list.AddNew()->DeviceName(), L"Сканер №2");
+  list.Models.RegisterBaseModel(kBase, L"Сканер", 1, 0, 0, 0, 0, L"Касса-", L"DT930", L"", L"");
+  EXPECT_EQ(list.AddNew()->DeviceName(), L"Касса-1");
+}
+
+// Devices come, go and are renamed; after every step the default name is the one that the
+// walk over all names gives.
+TEST_F(DevicesListTest, DefaultNamesStayExactWhileDevicesComeGoAndAreRenamed) {
+  const std::wstring pool[] = {L"Терминал №1",
+                               L"ТЕРМИНАЛ №2",
+                               L"терминал №3",
+                               L"Терминал №4",
+                               L"Склад",
+                               L"Терминал №02",
+                               L""};
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  };
+  for (int step = 0; step < 150; ++step) {
+    SCOPED_TRACE(step);
+    const unsigned action = next(4);
+    if (action == 0 || list.Count() == 0) {
+      list.AddNew();
+    } else if (action == 1) {
+      list.Delete(static_cast<int>(next(static_cast<unsigned>(list.Count()))));
+    } else if (action == 2) {
+      list.GetDevice(static_cast<int>(next(static_cast<unsigned>(list.Count()))))
+          ->SetDeviceName(pool[next(std::size(pool))]);
+    } else {
+      list.GetDevice(static_cast<int>(next(static_cast<unsigned>(list.Count()))))->Remove();
+    }
+    ASSERT_EQ(list.NewDeviceName(L""), ReferenceName(list, L"Терминал №", L""));
+  }
+  // Many renames before the next default name is asked for.
+  if (list.Count() == 0) list.AddNew();
+  for (int step = 0; step < 300; ++step) {
+    list.GetDevice(static_cast<int>(next(static_cast<unsigned>(list.Count()))))
+        ->SetDeviceName(pool[next(std::size(pool))]);
+  }
+  EXPECT_EQ(list.NewDeviceName(L""), ReferenceName(list, L"Терминал №", L""));
+}
+
+TEST_F(DevicesListTest, ADocumentThatNamesNoDeviceLeavesTheDefaultName) {
+  list.AddNew();
+  // A text without a device element: the new device keeps the name it was made with.
+  win::ScopedVariant document = win::ScopedVariant::FromText(L"<Настройки/>");
+  ASSERT_EQ(list.AddDevice(*document.Ptr(), false), 0);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.GetDevice(1)->DeviceName(), L"Терминал №2");
+  // A device element without a name attribute names the device with the empty text.
+  win::ScopedVariant unnamed =
+      win::ScopedVariant::FromText(L"<Устройство Код=\"{11111111-2222-3333-4444-555555555555}\"/>");
+  ASSERT_EQ(list.AddDevice(*unnamed.Ptr(), false), 0);
+  EXPECT_EQ(list.GetDevice(2)->DeviceName(), L"");
+  EXPECT_EQ(list.NewDeviceName(L""), L"Терминал №3");
+}
+
 TEST_F(DevicesListTest, SelectDeviceTakesWholeNumbersAndNames) {
   list.AddNew();
-  list.AddNew()->DeviceName = L"Склад";
+  list.AddNew()->SetDeviceName(L"Склад");
   list.SetCurrentNumber(1);
   struct Case {
     win::ScopedVariant value;
@@ -81,7 +194,7 @@ TEST_F(DevicesListTest, AddDeviceFromTextGivesText) {
   ASSERT_EQ(list.Count(), 1);
   TDeviceItem* device = list.GetDevice(0);
   EXPECT_EQ(config::GlobalIdToText(device->DeviceId), kCode);
-  EXPECT_EQ(device->DeviceName, L"Склад");
+  EXPECT_EQ(device->DeviceName(), L"Склад");
   EXPECT_EQ(device->GetPropertyText(L"Использовать"), L"0");
   EXPECT_EQ(device->GetPropertyText(L"Неразделяемое"), L"0") << "the model default stays";
   EXPECT_EQ(device->GetPropertyText(L"Порт"), L"COM7");
@@ -169,8 +282,8 @@ TEST_F(DevicesListTest, DeviceListDocumentUpdatesKnownDevicesAndAddsNewOnes) {
       L"</Оборудование></Система>");
   EXPECT_THROW(list.LoadDevicesFromXml(document.Get()), services::Exception);
   ASSERT_EQ(list.Count(), 2) << "the failing element's new device goes, the ones before stay";
-  EXPECT_EQ(list.GetDevice(0)->DeviceName, L"Новое");
-  EXPECT_EQ(list.GetDevice(1)->DeviceName, L"Второе");
+  EXPECT_EQ(list.GetDevice(0)->DeviceName(), L"Новое");
+  EXPECT_EQ(list.GetDevice(1)->DeviceName(), L"Второе");
   win::ScopedVariant number = win::ScopedVariant::FromInt(1);
   EXPECT_EQ(list.LoadDevicesFromXml(number.Get()), 0);
 }
@@ -195,7 +308,7 @@ TEST_F(DevicesListTest, DevicesReadBeforeAnElementWithABadCodeStay) {
     win::ScopedVariant document = win::ScopedVariant::FromText(text);
     EXPECT_THROW(list.LoadDevicesFromXml(document.Get()), services::Exception);
     ASSERT_EQ(list.Count(), bad) << "every device before the bad element stays";
-    for (int i = 0; i < bad; ++i) EXPECT_EQ(list.GetDevice(i)->DeviceName, names[i]);
+    for (int i = 0; i < bad; ++i) EXPECT_EQ(list.GetDevice(i)->DeviceName(), names[i]);
   }
 }
 
@@ -230,7 +343,7 @@ TEST_F(DevicesListTest, ModelOperationsHandOutDevicesAndDropHalfReadOnes) {
 
 TEST_F(DevicesListTest, HostHeldDeviceOutlivesItsRemoval) {
   TDeviceItem* item = list.AddNew();
-  item->DeviceName = L"Склад";
+  item->SetDeviceName(L"Склад");
   win::ComPtr<IPluDevice> device;
   ASSERT_EQ(item->QueryInterface(automation::kIidPluDevice, device.PutVoid()), S_OK);
   const IPluDeviceVtbl* slots = device->lpVtbl;

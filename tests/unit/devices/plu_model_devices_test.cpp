@@ -58,14 +58,14 @@ TEST_F(PluModelDevicesTest, OpenLookUpInsertAndRemoveThroughTheTable) {
   win::ComPtr<IUnknown> first = Call(v.OpenDevice, Device(kFirst, L"Первый"));
   ASSERT_TRUE(first);
   ASSERT_EQ(list.Count(), 1);
-  EXPECT_EQ(list.GetDevice(0)->DeviceName, L"Первый");
+  EXPECT_EQ(list.GetDevice(0)->DeviceName(), L"Первый");
   win::ComPtr<IUnknown> as_device;
   EXPECT_EQ(first->QueryInterface(automation::kIidPluDevice, as_device.PutVoid()), S_OK);
 
   // The same code opens the same device again.
   win::ComPtr<IUnknown> again = Call(v.OpenDevice, Device(kFirst, L"Снова"));
   EXPECT_EQ(list.Count(), 1);
-  EXPECT_EQ(list.GetDevice(0)->DeviceName, L"Снова");
+  EXPECT_EQ(list.GetDevice(0)->DeviceName(), L"Снова");
 
   EXPECT_TRUE(Call(v.LookUpDevice, Device(kFirst, L"")));
   EXPECT_FALSE(Call(v.LookUpDevice, Device(kSecond, L"")));
@@ -73,13 +73,13 @@ TEST_F(PluModelDevicesTest, OpenLookUpInsertAndRemoveThroughTheTable) {
 
   EXPECT_TRUE(Call(v.InsertDevice, Device(kSecond, L"Второй")));
   ASSERT_EQ(list.Count(), 2);
-  EXPECT_EQ(list.GetDevice(0)->DeviceName, L"Второй");
+  EXPECT_EQ(list.GetDevice(0)->DeviceName(), L"Второй");
 
   EXPECT_EQ(Remove(L"{0B000000-0000-0000-0000-0000000000FF}"), -1);
   EXPECT_EQ(list.Count(), 2);
   EXPECT_EQ(Remove(kFirst), 0);
   ASSERT_EQ(list.Count(), 1);
-  EXPECT_EQ(list.GetDevice(0)->DeviceName, L"Второй");
+  EXPECT_EQ(list.GetDevice(0)->DeviceName(), L"Второй");
 }
 
 TEST_F(PluModelDevicesTest, FailingDocumentLeavesNoHalfReadDevice) {
@@ -92,7 +92,7 @@ TEST_F(PluModelDevicesTest, FailingDocumentLeavesNoHalfReadDevice) {
     EXPECT_FALSE(Call(slot, broken, E_UNEXPECTED));
     EXPECT_EQ(testsupport::ThreadErrorDescription(), L"Значение не является идентификатором объекта.");
     ASSERT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.GetDevice(0)->DeviceName, L"Первый");
+    EXPECT_EQ(list.GetDevice(0)->DeviceName(), L"Первый");
   }
 }
 

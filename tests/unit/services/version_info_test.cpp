@@ -91,6 +91,9 @@ TEST(VersionInfo, OwnModuleNames) {
   EXPECT_EQ(TVersionInfo::ModuleFileName(false), own);
   EXPECT_EQ(TVersionInfo::ModuleFileName(true), L"unit_services");
   EXPECT_EQ(TVersionInfo::ForOwnModule().FileName(), own);
+  // Read once and kept.
+  EXPECT_EQ(&TVersionInfo::OwnModule(), &TVersionInfo::OwnModule());
+  EXPECT_EQ(TVersionInfo::OwnModule().FileName(), own);
 }
 
 }  // namespace
