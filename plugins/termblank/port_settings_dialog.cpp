@@ -211,7 +211,7 @@ TfmPortSettings2::TfmPortSettings2(TPortDeviceItem& device)
   // A failed walk leaves the list empty or short; the printers read before it are offered.
   usb_list_.Refresh();
   usb_printers_ = usb_list_.Items;
-  record_.DeviceIdentifier = device_.DeviceName;
+  record_.DeviceIdentifier = device_.DeviceName();
   if (device_.CheckPortAvailability) {
     std::vector<std::wstring> texts;
     for (size_t i = 0; i < kPortCodes.size(); ++i) texts.push_back(PortEntryText(i));
@@ -281,7 +281,7 @@ void TfmPortSettings2::OnChange(int id) {
 void TfmPortSettings2::OnClose(int result) {
   if (result != forms::kModalOk) return;
   StoreRecord();
-  device_.DeviceName = record_.DeviceIdentifier;
+  device_.SetDeviceName(record_.DeviceIdentifier);
   device_.PortManager().Settings = record_;
 }
 
@@ -434,7 +434,7 @@ void TfmPortSettings2::ReconcileFlow(FlowList changed) {
 void TfmPortSettings2::OnDefault() {
   DefaultsSource source;
   if (devices::TDevicesList* list = device_.OwnerList()) {
-    source.free_device_name = list->NewDeviceName(device_.DeviceName);
+    source.free_device_name = list->NewDeviceName(device_.DeviceName());
     source.model_baud = list->DefaultProperties().GetValueByName(L"Baud");
   }
   const auto kept = [this](Id id) -> std::optional<int32_t> {

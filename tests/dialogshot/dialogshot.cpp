@@ -116,7 +116,7 @@ void ShowPortSettings(int32_t port, bool optional_parts) {
     testsupport::RegisterUsbPrinter({"SHOTUSBPRN", "Port_#0001.Hub_#0001", printer.c_str()});
   ShotPortList list;
   auto& device = static_cast<ShotPortDevice&>(*list.AddNew());
-  device.DeviceName = L"Принтер 1";
+  device.SetDeviceName(L"Принтер 1");
   device.show_optional_parts = optional_parts;
   termblank::TComPortSennings& settings = device.PortManager().Settings;
   settings.ComNumber = port;

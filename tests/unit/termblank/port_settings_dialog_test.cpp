@@ -84,7 +84,7 @@ std::wstring Text(HWND form, Id id) { return testsupport::TextOf(Item(form, id))
 class PortSettingsDialog : public testing::Test {
  protected:
   PortSettingsDialog() : device_(static_cast<ProbePortDevice&>(*list_.AddNew())) {
-    device_.DeviceName = L"Склад";
+    device_.SetDeviceName(L"Склад");
   }
 
   // Runs ShowSettings while `drive` uses the dialog; its result.
@@ -276,7 +276,7 @@ TEST_F(PortSettingsDialog, OkStoresTheControls) {
   EXPECT_EQ(stored.TimeOutWrite, 30);
   EXPECT_TRUE(stored.IsOpen);
   EXPECT_EQ(stored.DeviceIdentifier, L"Касса 2");
-  EXPECT_EQ(device_.DeviceName, L"Касса 2");
+  EXPECT_EQ(device_.DeviceName(), L"Касса 2");
   EXPECT_EQ(stored.Baud, 4) << "the lists keep what they were loaded with";
   EXPECT_EQ(stored.StopBits, 1);
   // Accepted settings stand in the device's parameters, positions as the values they stand for.
