@@ -52,19 +52,45 @@ bool BoolOf(const VARIANT& value) {
   return converted.Get().boolVal != VARIANT_FALSE;
 }
 
-void SetTextCell(automation::ValueTableRef& table, LONG row, LONG column, std::wstring_view text) {
-  win::ScopedVariant value = win::ScopedVariant::FromText(Unescaped(text));
-  table.Set(row, column, value.Get());
+// A text cell: the stored text unescaped, in a string made once. Only a backslash starts an
+// escape, and most texts have none.
+VARIANT TextCell(std::wstring_view text) {
+  if (text.find(L'\\') == std::wstring_view::npos)
+    return win::ScopedVariant::FromText(text).Release();
+  return win::ScopedVariant::FromText(Unescaped(text)).Release();
 }
 
-// A typed cell: texts among the converted values are unescaped like every text cell.
-void SetTypedCell(automation::ValueTableRef& table, LONG row, LONG column,
-                  const win::ScopedVariant& v) {
-  if (v.Type() == VT_BSTR) {
-    SetTextCell(table, row, column, win::BstrText(v.Get().bstrVal));
-  } else {
-    table.Set(row, column, v.Get());
+// A typed cell, the converted value moved in: texts among the converted values are unescaped
+// like every text cell.
+VARIANT TypedCell(win::ScopedVariant value) {
+  if (value.Type() == VT_BSTR) {
+    const BSTR text = value.Get().bstrVal;
+    return TextCell(std::wstring_view(text ? text : L"", text ? SysStringLen(text) : 0));
   }
+  return value.Release();
+}
+
+VARIANT IntCell(LONG value) { return win::ScopedVariant::FromInt(value).Release(); }
+
+// The table handed to the host: its own, through the event support when it gave one, filled
+// cell by cell in row order; otherwise one of the module's, which takes the finished cells
+// over as they are.
+win::ScopedVariant ResultTableOf(IUnknown* event_support, win::ScopedSafearray& cells, LONG rows,
+                                 LONG columns) {
+  win::ComPtr<automation::IEventSupport2> events =
+      automation::QueryEventSupport2(event_support);
+  if (!events) {
+    win::ComPtr<automation::ISafeArray> own = automation::CreateValueTableOf(cells, VT_VARIANT);
+    return win::ScopedVariant::FromDispatch(own.Get());
+  }
+  win::ScopedVariant table = automation::HostNewValueTable(events.Get());
+  automation::ValueTableRef host = automation::ValueTableRef::FromVariant(table.Get());
+  host.SetBounds(rows, columns);
+  win::SafearrayAccess<VARIANT> at(cells.Get(), 2, VT_VARIANT);
+  for (LONG row = 0; row < rows; ++row) {
+    for (LONG column = 0; column < columns; ++column) host.Set(row, column, at.At(row, column));
+  }
+  return table;
 }
 
 }  // namespace
@@ -303,31 +329,32 @@ void TDeviceItem::NewResultTable(int32_t rows, int32_t columns, VARIANT* out) {
 
 int32_t TDeviceItem::ParameterTable(VARIANT* out) {
   VariantInit(out);
-  const int count = Properties.Count();
-  win::ScopedVariant table;
-  NewResultTable(0, 0, table.Put());
-  automation::ValueTableRef cells = automation::ValueTableRef::FromVariant(table.Get());
-  cells.SetBounds(count + 1, 7);
-
-  SetTextCell(cells, 0, 0, kDeviceNameRow);
-  SetTextCell(cells, 0, 1, kDeviceNameCaption);
-  SetTextCell(cells, 0, 2, kDeviceNameCaption);
-  SetTextCell(cells, 0, 3, L"Строка");
-  SetTextCell(cells, 0, 4, DeviceName);
-  cells.Set(0, 5, win::ArgInt(1));
-  SetTextCell(cells, 0, 6, L"");
-  for (int i = 0; i < count; ++i) {
-    const config::TPropItem& p = Properties.Items(i);
-    const LONG row = i + 1;
-    SetTextCell(cells, row, 0, p.NameRu());
-    SetTextCell(cells, row, 1, p.Caption());
-    SetTextCell(cells, row, 2, p.Description());
-    SetTextCell(cells, row, 3, p.HostTypeName());
-    SetTypedCell(cells, row, 4, p.TypedValue());
-    cells.Set(row, 5, win::ArgInt(p.ReadOnly() ? 1 : 0));
-    SetTypedCell(cells, row, 6, p.TypedDefault());
+  const LONG rows = Properties.Count() + 1;
+  constexpr LONG kColumns = 7;
+  // The cells are made first, each value once, and then handed over whole.
+  SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(rows), 0}, {kColumns, 0}};
+  win::ScopedSafearray cells = win::ScopedSafearray::CreateVariants(2, bounds);
+  {
+    win::SafearrayAccess<VARIANT> at(cells.Get(), 2, VT_VARIANT);
+    at.At(0, 0) = TextCell(kDeviceNameRow);
+    at.At(0, 1) = TextCell(kDeviceNameCaption);
+    at.At(0, 2) = TextCell(kDeviceNameCaption);
+    at.At(0, 3) = TextCell(L"Строка");
+    at.At(0, 4) = TextCell(DeviceName);
+    at.At(0, 5) = IntCell(1);
+    at.At(0, 6) = TextCell(L"");
+    for (LONG row = 1; row < rows; ++row) {
+      const config::TPropItem& p = Properties.Items(row - 1);
+      at.At(row, 0) = TextCell(p.NameRu());
+      at.At(row, 1) = TextCell(p.Caption());
+      at.At(row, 2) = TextCell(p.Description());
+      at.At(row, 3) = TextCell(p.HostTypeName());
+      at.At(row, 4) = TypedCell(p.TypedValue());
+      at.At(row, 5) = IntCell(p.ReadOnly() ? 1 : 0);
+      at.At(row, 6) = TypedCell(p.TypedDefault());
+    }
   }
-  *out = table.Release();
+  *out = ResultTableOf(EventSupport.Get(), cells, rows, kColumns).Release();
   return 0;
 }
 
