@@ -335,23 +335,38 @@ int32_t TDeviceItem::ParameterTable(VARIANT* out) {
   SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(rows), 0}, {kColumns, 0}};
   win::ScopedSafearray cells = win::ScopedSafearray::CreateVariants(2, bounds);
   {
-    win::SafearrayAccess<VARIANT> at(cells.Get(), 2, VT_VARIANT);
-    at.At(0, 0) = TextCell(kDeviceNameRow);
-    at.At(0, 1) = TextCell(kDeviceNameCaption);
-    at.At(0, 2) = TextCell(kDeviceNameCaption);
-    at.At(0, 3) = TextCell(L"Строка");
-    at.At(0, 4) = TextCell(DeviceName);
-    at.At(0, 5) = IntCell(1);
-    at.At(0, 6) = TextCell(L"");
+    win::SafearrayAccess<VARIANT> access(cells.Get(), 2, VT_VARIANT);
+    // The first index varies fastest; the array is the one just made, 0-based.
+    VARIANT* const data = access.Data();
+    auto at = [data, rows](LONG row, LONG column) -> VARIANT& { return data[column * rows + row]; };
+    at(0, 0) = TextCell(kDeviceNameRow);
+    at(0, 1) = TextCell(kDeviceNameCaption);
+    at(0, 2) = TextCell(kDeviceNameCaption);
+    at(0, 3) = TextCell(L"Строка");
+    at(0, 4) = TextCell(DeviceName);
+    at(0, 5) = IntCell(1);
+    at(0, 6) = TextCell(L"");
+    // Telling a type name costs a locale-aware comparison per name it is tried against, which
+    // is most of a row's time. Both conversions depend on nothing but their text (and the
+    // parameter's own description), so a row repeats what it already has: the shown type of
+    // the same type name as the row before, the default of a value that is still the default.
+    const std::wstring* last_type = nullptr;
+    std::wstring host_type;
     for (LONG row = 1; row < rows; ++row) {
       const config::TPropItem& p = Properties.Items(row - 1);
-      at.At(row, 0) = TextCell(p.NameRu());
-      at.At(row, 1) = TextCell(p.Caption());
-      at.At(row, 2) = TextCell(p.Description());
-      at.At(row, 3) = TextCell(p.HostTypeName());
-      at.At(row, 4) = TypedCell(p.TypedValue());
-      at.At(row, 5) = IntCell(p.ReadOnly() ? 1 : 0);
-      at.At(row, 6) = TypedCell(p.TypedDefault());
+      at(row, 0) = TextCell(p.NameRu());
+      at(row, 1) = TextCell(p.Caption());
+      at(row, 2) = TextCell(p.Description());
+      if (!last_type || *last_type != p.TypeName()) host_type = config::HostTypeText(p.TypeName());
+      last_type = &p.TypeName();
+      at(row, 3) = TextCell(host_type);
+      win::ScopedVariant value = p.TypedValue();
+      win::ScopedVariant default_value = p.GetValue() == p.DefaultValue()
+                                             ? win::ScopedVariant::CopyOf(value.Get())
+                                             : p.TypedDefault();
+      at(row, 4) = TypedCell(std::move(value));
+      at(row, 5) = IntCell(p.ReadOnly() ? 1 : 0);
+      at(row, 6) = TypedCell(std::move(default_value));
     }
   }
   *out = ResultTableOf(EventSupport.Get(), cells, rows, kColumns).Release();
