@@ -87,6 +87,13 @@ std::wstring VariantText(const VARIANT& value) {
   return config::TextIfText(value).value_or(std::wstring());
 }
 
+void Append(std::vector<TMethod>& members, TMethod member) {
+  if (members.size() >= TBaseAutoObject::kMaxMembers)
+    services::RaisePlain(L"Массив имен заполнен.");
+  member.Name = UpperCased(member.Name);
+  members.push_back(std::move(member));
+}
+
 // Destroys a block through its class table when the scope ends.
 struct BlockDeleter {
   void operator()(TParams* block) const noexcept { DestroyParams(block); }
@@ -98,19 +105,34 @@ using BlockPtr = std::unique_ptr<TParams, BlockDeleter>;
 TBaseAutoObject::TBaseAutoObject(win::ComPtr<ITypeInfo> type_info, std::wstring class_name)
     : type_info_(std::move(type_info)), class_name_(std::move(class_name)) {}
 
+TSharedMembers::TSharedMembers(void (*registration)(TSharedMembers& members))
+    : index_(LOCALE_USER_DEFAULT) {
+  registration(*this);
+  for (size_t i = 0; i < members_.size(); ++i)
+    index_.Add(members_[i].Name, static_cast<int32_t>(i));
+}
+
+void TSharedMembers::Add(TMethod member) { Append(members_, std::move(member)); }
+
+void TSharedMembers::AddMethod(std::wstring_view name, int16_t param_count, THandler handler) {
+  Add(TMethod{std::wstring(name), param_count, true, std::move(handler), THandler()});
+}
+
+void TSharedMembers::AddProperty(std::wstring_view name, THandler getter, THandler setter) {
+  Add(TMethod{std::wstring(name), 0, false, std::move(getter), std::move(setter)});
+}
+
 void TBaseAutoObject::Initialize() {
   name_list_.clear();
   members_.clear();
-  members_.reserve(kMaxMembers);
   direct_ = DirectDispatch();
+  shared_ = SharedMembers();
+  if (shared_) return;
+  members_.reserve(kMaxMembers);
   RegisterMembers();
 }
 
-void TBaseAutoObject::AddMember(TMethod member) {
-  if (members_.size() >= kMaxMembers) services::RaisePlain(L"Массив имен заполнен.");
-  member.Name = UpperCased(member.Name);
-  members_.push_back(std::move(member));
-}
+void TBaseAutoObject::AddMember(TMethod member) { Append(members_, std::move(member)); }
 
 void TBaseAutoObject::AddMethod(std::wstring_view name, int16_t param_count, THandler handler) {
   AddMember(TMethod{std::wstring(name), param_count, true, std::move(handler), THandler()});
@@ -161,6 +183,10 @@ HRESULT TBaseAutoObject::GetIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids)
   // Named arguments are never looked at: only the member's name is resolved.
   for (UINT i = 1; i < count; ++i) ids[i] = DISPID_UNKNOWN;
   std::wstring_view name = names[0] ? names[0] : L"";
+  if (direct_ && shared_) {
+    ids[0] = shared_->Find(name);
+    return ids[0] == DISPID_UNKNOWN ? E_NOTIMPL : S_OK;
+  }
   if (direct_) {
     for (size_t i = 0; i < members_.size(); ++i) {
       if (config::SameName(name, members_[i].Name)) {
@@ -186,7 +212,7 @@ HRESULT TBaseAutoObject::GetIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids)
 
 HRESULT TBaseAutoObject::Invoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
                                 EXCEPINFO* exception) noexcept {
-  size_t known = direct_ ? members_.size() : name_list_.size();
+  size_t known = direct_ ? Members().size() : name_list_.size();
   if (id < 0 || static_cast<size_t>(id) >= known) return DISP_E_MEMBERNOTFOUND;
   if (!direct_) return InvokeParams(id, flags, params, result, exception);
   try {
@@ -198,8 +224,8 @@ HRESULT TBaseAutoObject::Invoke(DISPID id, WORD flags, DISPPARAMS* params, VARIA
 }
 
 void TBaseAutoObject::InvokeDirect(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result) {
-  const TMethod& member = members_[id];
-  TCallArgs args{params, nullptr};
+  const TMethod& member = Members()[id];
+  TCallArgs args{params, nullptr, this};
   win::ScopedVariant value;
   switch (flags) {
     case DISPATCH_METHOD:
@@ -303,9 +329,9 @@ HRESULT TBaseAutoObject::InvokeParams(DISPID id, WORD flags, DISPPARAMS* params,
 
 void TBaseAutoObject::DispatchParams(TParams& block) {
   std::wstring name = block.NameText();
-  TCallArgs args{nullptr, &block};
+  TCallArgs args{nullptr, &block, this};
   bool matched = false;
-  for (const TMethod& member : members_) {
+  for (const TMethod& member : Members()) {
     if (member.Name != name) continue;
     win::ScopedVariant value;
     switch (block.Flags) {

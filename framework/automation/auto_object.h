@@ -11,12 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/name_index.h"
 #include "framework/win/com_ptr.h"
 #include "framework/win/scoped_variant.h"
 
 namespace automation {
 
 struct TParams;
+class TBaseAutoObject;
 
 // What a handler receives: in the direct mode the call's dispatch record (arguments last to
 // first, read them with GetArg), in the parameter-block mode a block holding them in call
@@ -24,6 +26,8 @@ struct TParams;
 struct TCallArgs {
   DISPPARAMS* Params = nullptr;
   TParams* Block = nullptr;
+  // The object called: what the handlers of a class's shared members act on.
+  TBaseAutoObject* Object = nullptr;
 };
 
 // A member's handler; it leaves its result (if any) in `result`.
@@ -35,6 +39,32 @@ struct TMethod {
   bool IsMethod = false;
   THandler Getter;         // method call or property read
   THandler Setter;         // property write; empty for methods and read-only properties
+};
+
+// The members of a class whose objects all answer the same names, registered once for the
+// class and shared by its objects: a class made for every result (the value table) would
+// otherwise spend more on registering its members than on its own work. The handlers must
+// not capture an object; they reach the one called through TCallArgs::Object. The names are
+// found through an index prepared with the list.
+//   static const TSharedMembers members([](TSharedMembers& m) { m.AddMethod(...); });
+class TSharedMembers {
+ public:
+  explicit TSharedMembers(void (*registration)(TSharedMembers& members));
+  TSharedMembers(const TSharedMembers&) = delete;
+  TSharedMembers& operator=(const TSharedMembers&) = delete;
+
+  void AddMethod(std::wstring_view name, int16_t param_count, THandler handler);
+  void AddProperty(std::wstring_view name, THandler getter, THandler setter);
+
+  const std::vector<TMethod>& Members() const { return members_; }
+  // The position of the first member whose name equals `name` by the rule of names, or -1.
+  int32_t Find(std::wstring_view name) const { return index_.Find(name); }
+
+ private:
+  void Add(TMethod member);
+
+  std::vector<TMethod> members_;
+  core::NameIndex index_;
 };
 
 class TBaseAutoObject {
@@ -64,7 +94,7 @@ class TBaseAutoObject {
   // text); an argument passed by value is left alone.
   static void SetArg(DISPPARAMS* args, int index, const VARIANT& value);
 
-  const std::vector<TMethod>& Members() const { return members_; }
+  const std::vector<TMethod>& Members() const { return shared_ ? shared_->Members() : members_; }
   const std::vector<std::wstring>& NameList() const { return name_list_; }
   bool IsDirect() const { return direct_; }
   const std::wstring& ClassName() const { return class_name_; }
@@ -85,6 +115,9 @@ class TBaseAutoObject {
   virtual void RegisterMembers() {}
   // True selects the direct mode.
   virtual bool DirectDispatch() { return false; }
+  // A class whose members are shared by all its objects returns them instead of registering
+  // its own; they must live as long as the module.
+  virtual const TSharedMembers* SharedMembers() { return nullptr; }
 
  private:
   void InvokeDirect(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result);
@@ -95,7 +128,8 @@ class TBaseAutoObject {
 
   win::ComPtr<ITypeInfo> type_info_;
   std::wstring class_name_;
-  std::vector<TMethod> members_;
+  std::vector<TMethod> members_;  // the object's own; empty when the class shares its members
+  const TSharedMembers* shared_ = nullptr;
   std::vector<std::wstring> name_list_;  // parameter-block mode; only grows
   bool direct_ = false;
 };

@@ -285,21 +285,28 @@ HRESULT __stdcall TSafeArray::GetValue(LONG row, LONG column, VARIANT* value) no
   return services::FailureFromCurrentException(prog_id_.c_str());
 }
 
-// By-name members: identifiers 0-13 in this order.
-void TSafeArray::RegisterMembers() {
+// By-name members: identifiers 0-13 in this order, the same for every table of the module.
+const TSharedMembers* TSafeArray::SharedMembers() {
+  static const TSharedMembers members(&TSafeArray::RegisterMembers);
+  return &members;
+}
+
+void TSafeArray::RegisterMembers(TSharedMembers& members) {
+  auto self = [](const TCallArgs& a) -> TSafeArray& { return static_cast<TSafeArray&>(*a.Object); };
   auto arg = [](const TCallArgs& a, int i) { return GetArg(a.Params, i); };
-  auto file_method = [this](const wchar_t* name, bool (*operation)(ISafeArray&, std::wstring_view)) {
-    AddMethod(name, 1, [this, operation](const TCallArgs& a, VARIANT&) {
-      operation(*this, TextOf(GetArg(a.Params, 0).Get()));
+  auto file_method = [&members, self](const wchar_t* name,
+                                      bool (*operation)(ISafeArray&, std::wstring_view)) {
+    members.AddMethod(name, 1, [self, operation](const TCallArgs& a, VARIANT&) {
+      operation(self(a), TextOf(GetArg(a.Params, 0).Get()));
     });
   };
 
-  AddMethod(L"GetBounds", 2, [this](const TCallArgs& a, VARIANT&) {
-    SetArg(a.Params, 0, win::ScopedVariant::FromInt(row_count_).Get());
-    SetArg(a.Params, 1, win::ScopedVariant::FromInt(column_count_).Get());
+  members.AddMethod(L"GetBounds", 2, [self](const TCallArgs& a, VARIANT&) {
+    SetArg(a.Params, 0, win::ScopedVariant::FromInt(self(a).row_count_).Get());
+    SetArg(a.Params, 1, win::ScopedVariant::FromInt(self(a).column_count_).Get());
   });
-  AddMethod(L"SetBounds", 2, [this, arg](const TCallArgs& a, VARIANT&) {
-    DoSetBounds(IntOf(arg(a, 0).Get()), IntOf(arg(a, 1).Get()));
+  members.AddMethod(L"SetBounds", 2, [self, arg](const TCallArgs& a, VARIANT&) {
+    self(a).DoSetBounds(IntOf(arg(a, 0).Get()), IntOf(arg(a, 1).Get()));
   });
   // The cell members run for every cell of a table filled or read by name: their arguments
   // are read in place. A missing one is left to GetArg, which raises.
@@ -307,48 +314,49 @@ void TSafeArray::RegisterMembers() {
     const VARIANT* value = ArgInPlace(a, i);
     return value ? IntOf(*value) : IntOf(arg(a, i).Get());
   };
-  AddMethod(L"GetValue", 2, [this, int_arg](const TCallArgs& a, VARIANT& result) {
-    result = DoGetValue(int_arg(a, 0), int_arg(a, 1)).Release();
+  members.AddMethod(L"GetValue", 2, [self, int_arg](const TCallArgs& a, VARIANT& result) {
+    result = self(a).DoGetValue(int_arg(a, 0), int_arg(a, 1)).Release();
   });
-  AddMethod(L"SetValue", 3, [this, arg, int_arg](const TCallArgs& a, VARIANT&) {
+  members.AddMethod(L"SetValue", 3, [self, arg, int_arg](const TCallArgs& a, VARIANT&) {
     const LONG row = int_arg(a, 0), column = int_arg(a, 1);
     const VARIANT* value = ArgInPlace(a, 2);
     if (value) {
-      DoSetValue(row, column, *value);
+      self(a).DoSetValue(row, column, *value);
     } else {
-      DoSetValue(row, column, arg(a, 2).Get());
+      self(a).DoSetValue(row, column, arg(a, 2).Get());
     }
   });
-  AddMethod(L"Empty", 0, [this](const TCallArgs&, VARIANT& result) {
-    result = win::ScopedVariant::FromInt(Empty() ? 1 : 0).Release();
+  members.AddMethod(L"Empty", 0, [self](const TCallArgs& a, VARIANT& result) {
+    result = win::ScopedVariant::FromInt(self(a).Empty() ? 1 : 0).Release();
   });
-  AddMethod(L"__PSA", 0, [this](const TCallArgs&, VARIANT& result) {
-    SAFEARRAY* array = content_.Type() & VT_ARRAY ? content_.Get().parray : nullptr;
+  members.AddMethod(L"__PSA", 0, [self](const TCallArgs& a, VARIANT& result) {
+    const win::ScopedVariant& content = self(a).content_;
+    SAFEARRAY* array = content.Type() & VT_ARRAY ? content.Get().parray : nullptr;
     result = win::ScopedVariant::FromInt(static_cast<LONG>(reinterpret_cast<intptr_t>(array)))
                  .Release();
   });
-  AddMethod(L"SetRowValues", 0, [this, arg](const TCallArgs& a, VARIANT&) {
+  members.AddMethod(L"SetRowValues", 0, [self, arg](const TCallArgs& a, VARIANT&) {
     LONG row = IntOf(arg(a, 0).Get());
-    for (int k = 1; k < ArgCount(a.Params); ++k) DoSetValue(row, k - 1, arg(a, k).Get());
+    for (int k = 1; k < ArgCount(a.Params); ++k) self(a).DoSetValue(row, k - 1, arg(a, k).Get());
   });
-  AddMethod(L"__SetPSA", 1, [this, arg](const TCallArgs& a, VARIANT&) {
-    Adopt(reinterpret_cast<SAFEARRAY*>(static_cast<intptr_t>(IntOf(arg(a, 0).Get()))),
-          VT_VARIANT);
+  members.AddMethod(L"__SetPSA", 1, [self, arg](const TCallArgs& a, VARIANT&) {
+    self(a).Adopt(reinterpret_cast<SAFEARRAY*>(static_cast<intptr_t>(IntOf(arg(a, 0).Get()))),
+                  VT_VARIANT);
   });
   file_method(L"LoadFromFile", TableLoadFromFile);
   file_method(L"SaveToFile", TableSaveToFile);
   file_method(L"SaveToFileAsStream", TableSaveToFileAsStream);
   file_method(L"LoadFromFileAsStream", TableLoadFromFileAsStream);
-  AddProperty(L"RowCount",
-              [this](const TCallArgs&, VARIANT& result) {
-                result = win::ScopedVariant::FromInt(row_count_).Release();
-              },
-              THandler());
-  AddProperty(L"ColCount",
-              [this](const TCallArgs&, VARIANT& result) {
-                result = win::ScopedVariant::FromInt(column_count_).Release();
-              },
-              THandler());
+  members.AddProperty(L"RowCount",
+                      [self](const TCallArgs& a, VARIANT& result) {
+                        result = win::ScopedVariant::FromInt(self(a).row_count_).Release();
+                      },
+                      THandler());
+  members.AddProperty(L"ColCount",
+                      [self](const TCallArgs& a, VARIANT& result) {
+                        result = win::ScopedVariant::FromInt(self(a).column_count_).Release();
+                      },
+                      THandler());
 }
 
 }  // namespace automation

@@ -12,7 +12,7 @@
 
 namespace automation {
 
-// Its by-name dispatcher half (RegisterMembers) is in safe_array.cpp with the interface slots;
+// Its by-name dispatcher half (the shared members) is in safe_array.cpp with the interface slots;
 // the class factory is in safe_array_factory.cpp, the file operations in value_table_files.cpp.
 class TSafeArray final : public TAutoComObject<ISafeArray> {
  public:
@@ -37,10 +37,12 @@ class TSafeArray final : public TAutoComObject<ISafeArray> {
   const std::wstring& ProgId() const { return prog_id_; }
 
  protected:
-  void RegisterMembers() override;
+  const TSharedMembers* SharedMembers() override;
   bool DirectDispatch() override { return true; }
 
  private:
+  static void RegisterMembers(TSharedMembers& members);
+
   // The operations behind the slots and the by-name members; they raise on failure.
   void DoSetBounds(LONG rows, LONG columns);
   void DoSetValue(LONG row, LONG column, const VARIANT& value);

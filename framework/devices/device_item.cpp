@@ -52,19 +52,45 @@ bool BoolOf(const VARIANT& value) {
   return converted.Get().boolVal != VARIANT_FALSE;
 }
 
-void SetTextCell(automation::ValueTableRef& table, LONG row, LONG column, std::wstring_view text) {
-  win::ScopedVariant value = win::ScopedVariant::FromText(Unescaped(text));
-  table.Set(row, column, value.Get());
+// A text cell: the stored text unescaped, in a string made once. Only a backslash starts an
+// escape, and most texts have none.
+VARIANT TextCell(std::wstring_view text) {
+  if (text.find(L'\\') == std::wstring_view::npos)
+    return win::ScopedVariant::FromText(text).Release();
+  return win::ScopedVariant::FromText(Unescaped(text)).Release();
 }
 
-// A typed cell: texts among the converted values are unescaped like every text cell.
-void SetTypedCell(automation::ValueTableRef& table, LONG row, LONG column,
-                  const win::ScopedVariant& v) {
-  if (v.Type() == VT_BSTR) {
-    SetTextCell(table, row, column, win::BstrText(v.Get().bstrVal));
-  } else {
-    table.Set(row, column, v.Get());
+// A typed cell, the converted value moved in: texts among the converted values are unescaped
+// like every text cell.
+VARIANT TypedCell(win::ScopedVariant value) {
+  if (value.Type() == VT_BSTR) {
+    const BSTR text = value.Get().bstrVal;
+    return TextCell(std::wstring_view(text ? text : L"", text ? SysStringLen(text) : 0));
   }
+  return value.Release();
+}
+
+VARIANT IntCell(LONG value) { return win::ScopedVariant::FromInt(value).Release(); }
+
+// The table handed to the host: its own, through the event support when it gave one, filled
+// cell by cell in row order; otherwise one of the module's, which takes the finished cells
+// over as they are.
+win::ScopedVariant ResultTableOf(IUnknown* event_support, win::ScopedSafearray& cells, LONG rows,
+                                 LONG columns) {
+  win::ComPtr<automation::IEventSupport2> events =
+      automation::QueryEventSupport2(event_support);
+  if (!events) {
+    win::ComPtr<automation::ISafeArray> own = automation::CreateValueTableOf(cells, VT_VARIANT);
+    return win::ScopedVariant::FromDispatch(own.Get());
+  }
+  win::ScopedVariant table = automation::HostNewValueTable(events.Get());
+  automation::ValueTableRef host = automation::ValueTableRef::FromVariant(table.Get());
+  host.SetBounds(rows, columns);
+  win::SafearrayAccess<VARIANT> at(cells.Get(), 2, VT_VARIANT);
+  for (LONG row = 0; row < rows; ++row) {
+    for (LONG column = 0; column < columns; ++column) host.Set(row, column, at.At(row, column));
+  }
+  return table;
 }
 
 }  // namespace
@@ -311,31 +337,47 @@ void TDeviceItem::NewResultTable(int32_t rows, int32_t columns, VARIANT* out) {
 
 int32_t TDeviceItem::ParameterTable(VARIANT* out) {
   VariantInit(out);
-  const int count = Properties.Count();
-  win::ScopedVariant table;
-  NewResultTable(0, 0, table.Put());
-  automation::ValueTableRef cells = automation::ValueTableRef::FromVariant(table.Get());
-  cells.SetBounds(count + 1, 7);
-
-  SetTextCell(cells, 0, 0, kDeviceNameRow);
-  SetTextCell(cells, 0, 1, kDeviceNameCaption);
-  SetTextCell(cells, 0, 2, kDeviceNameCaption);
-  SetTextCell(cells, 0, 3, L"Строка");
-  SetTextCell(cells, 0, 4, device_name_);
-  cells.Set(0, 5, win::ArgInt(1));
-  SetTextCell(cells, 0, 6, L"");
-  for (int i = 0; i < count; ++i) {
-    const config::TPropItem& p = Properties.Items(i);
-    const LONG row = i + 1;
-    SetTextCell(cells, row, 0, p.NameRu());
-    SetTextCell(cells, row, 1, p.Caption());
-    SetTextCell(cells, row, 2, p.Description());
-    SetTextCell(cells, row, 3, p.HostTypeName());
-    SetTypedCell(cells, row, 4, p.TypedValue());
-    cells.Set(row, 5, win::ArgInt(p.ReadOnly() ? 1 : 0));
-    SetTypedCell(cells, row, 6, p.TypedDefault());
+  const LONG rows = Properties.Count() + 1;
+  constexpr LONG kColumns = 7;
+  // The cells are made first, each value once, and then handed over whole.
+  SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(rows), 0}, {kColumns, 0}};
+  win::ScopedSafearray cells = win::ScopedSafearray::CreateVariants(2, bounds);
+  {
+    win::SafearrayAccess<VARIANT> access(cells.Get(), 2, VT_VARIANT);
+    // The first index varies fastest; the array is the one just made, 0-based.
+    VARIANT* const data = access.Data();
+    auto at = [data, rows](LONG row, LONG column) -> VARIANT& { return data[column * rows + row]; };
+    at(0, 0) = TextCell(kDeviceNameRow);
+    at(0, 1) = TextCell(kDeviceNameCaption);
+    at(0, 2) = TextCell(kDeviceNameCaption);
+    at(0, 3) = TextCell(L"Строка");
+    at(0, 4) = TextCell(device_name_);
+    at(0, 5) = IntCell(1);
+    at(0, 6) = TextCell(L"");
+    // Telling a type name costs a locale-aware comparison per name it is tried against, which
+    // is most of a row's time. Both conversions depend on nothing but their text (and the
+    // parameter's own description), so a row repeats what it already has: the shown type of
+    // the same type name as the row before, the default of a value that is still the default.
+    const std::wstring* last_type = nullptr;
+    std::wstring host_type;
+    for (LONG row = 1; row < rows; ++row) {
+      const config::TPropItem& p = Properties.Items(row - 1);
+      at(row, 0) = TextCell(p.NameRu());
+      at(row, 1) = TextCell(p.Caption());
+      at(row, 2) = TextCell(p.Description());
+      if (!last_type || *last_type != p.TypeName()) host_type = config::HostTypeText(p.TypeName());
+      last_type = &p.TypeName();
+      at(row, 3) = TextCell(host_type);
+      win::ScopedVariant value = p.TypedValue();
+      win::ScopedVariant default_value = p.GetValue() == p.DefaultValue()
+                                             ? win::ScopedVariant::CopyOf(value.Get())
+                                             : p.TypedDefault();
+      at(row, 4) = TypedCell(std::move(value));
+      at(row, 5) = IntCell(p.ReadOnly() ? 1 : 0);
+      at(row, 6) = TypedCell(std::move(default_value));
+    }
   }
-  *out = table.Release();
+  *out = ResultTableOf(EventSupport.Get(), cells, rows, kColumns).Release();
   return 0;
 }
 

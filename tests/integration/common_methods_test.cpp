@@ -10,6 +10,7 @@
 
 #include "framework/automation/identifiers.h"
 #include "framework/services/module_version.h"
+#include "pluhost/lib/host_event_support.h"
 #include "pluhost/lib/host_value_table.h"
 #include "support/termblank_session.h"
 
@@ -282,6 +283,41 @@ TEST_F(CommonMethods, DeviceParametersAsTablesBothWays) {
       Call(L"УстановитьСвойства", {HostTable({{L"Скорость", L"Скорость обмена", L"", L"Число", L"быстро", L"0", L""}})});
   EXPECT_EQ(refused.code, 20029);
   EXPECT_EQ(refused.description, L"Неверный тип свойства [Скорость обмена]");
+}
+
+// The module's own table takes the finished cells over; a host that gave its event support
+// gets its own table filled by name. Both must hold the same values of the same types.
+TEST_F(CommonMethods, DeviceParametersFillTheHostsTableAsTheModulesOwn) {
+  // A device takes the event support when it is added: the first has none, the second has it.
+  auto table_cells = [this](pluhost::TableCells& cells) {
+    ExpectSuccess(Call(L"SetProps", {HostTable({{L"Порт", L"Порт", L"", L"Строка", L"C:\\new", L"0", L""}})}));
+    pluhost::CallOutcome props = Call(L"GetProps", {HostVariant()});
+    ExpectSuccess(props);
+    ASSERT_EQ(props.args[0].Get().vt, VT_DISPATCH);
+    ASSERT_TRUE(pluhost::ReadTable(props.args[0].Get().pdispVal, cells));
+  };
+  pluhost::TableCells own, host;
+  AddDevice(testsupport::kFirstDevice, L"Склад");
+  table_cells(own);
+  ExpectSuccess(session_->SendEventSupport());
+  AddDevice(testsupport::kSecondDevice, L"Склад");
+  table_cells(host);
+  EXPECT_EQ(pluhost::TablesHandedOut(session_->EventSupport()), 1) << "the host's table is used";
+
+  ASSERT_EQ(host.size(), own.size());
+  ASSERT_GT(own.size(), 1u);
+  for (size_t r = 0; r < own.size(); ++r) {
+    ASSERT_EQ(host[r].size(), 7u);
+    for (size_t c = 0; c < 7; ++c) {
+      VARIANT& a = *const_cast<VARIANT*>(&own[r][c].Get());
+      VARIANT& b = *const_cast<VARIANT*>(&host[r][c].Get());
+      EXPECT_EQ(a.vt, b.vt) << r << "," << c;
+      EXPECT_EQ(VarCmp(&a, &b, LOCALE_USER_DEFAULT, 0), VARCMP_EQ) << r << "," << c;
+    }
+  }
+  bool path_kept = false;
+  for (const auto& row : own) path_kept = path_kept || TextOf(row[4]) == L"C:\\new";
+  EXPECT_TRUE(path_kept) << "a stored path gains no line break";
 }
 
 TEST_F(CommonMethods, SwitchingReportsThreeWithoutADeviceAndWorksAfterEventSupport) {

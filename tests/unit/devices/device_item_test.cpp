@@ -172,6 +172,9 @@ TEST_F(DeviceItemTest, ParameterTableDescribesNameAndEveryProperty) {
   EXPECT_EQ(Cell(table, 0, 5).Get().lVal, 1);
   EXPECT_EQ(CellText(table, 1, 3), L"Число") << "Integer is shown as a number";
   EXPECT_EQ(Cell(table, 1, 4).Get().lVal, 1);
+  EXPECT_EQ(Cell(table, 1, 6).Get().vt, VT_I4) << "a value at its default";
+  EXPECT_EQ(Cell(table, 1, 6).Get().lVal, 1);
+  EXPECT_EQ(CellText(table, 2, 3), L"Число");
   EXPECT_EQ(CellText(table, 3, 0), L"Скорость");
   EXPECT_EQ(CellText(table, 3, 2), L"строка1\r\nстрока2");
   EXPECT_EQ(CellText(table, 3, 3), L"") << "Double has no host type";
