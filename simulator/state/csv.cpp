@@ -12,8 +12,8 @@ namespace {
                       std::wstring(what));
 }
 
-bool NeedsQuotes(const std::string& field) {
-  return field.find_first_of(",\"\r\n") != std::string::npos ||
+bool NeedsQuotes(std::string_view field) {
+  return field.find_first_of(",\"\r\n") != std::string_view::npos ||
          (!field.empty() && (field.front() == ' ' || field.back() == ' '));
 }
 
@@ -83,10 +83,10 @@ std::vector<CsvRow> ParseCsv(std::string_view text, size_t fields, std::wstring_
   return rows;
 }
 
-void AppendCsvRow(std::string& out, const std::string* fields, size_t count) {
+void AppendCsvRow(std::string& out, const std::string_view* fields, size_t count) {
   for (size_t f = 0; f < count; ++f) {
     if (f > 0) out += ',';
-    const std::string& field = fields[f];
+    const std::string_view field = fields[f];
     if (!NeedsQuotes(field)) {
       out += field;
       continue;
