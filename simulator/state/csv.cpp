@@ -1,6 +1,8 @@
 // Reading and writing the simulator's CSV files.
 #include "simulator/state/csv.h"
 
+#include <algorithm>
+
 #include "framework/services/exceptions.h"
 #include "framework/win/text.h"
 
@@ -69,7 +71,11 @@ std::vector<CsvRow> ParseCsv(std::string_view text, size_t fields, std::wstring_
         continue;
       }
       if (quoted_field) RaiseLineError(source, row_line, L"после закрывающей кавычки идёт текст");
-      field += text[i++];
+      // The plain run up to the next separator or line end, taken at once: a document of
+      // 100,000 records is read at every opening.
+      const size_t end = std::min(text.find_first_of(",\r\n", i + 1), text.size());
+      field.append(text.data() + i, end - i);
+      i = end;
       row_has_text = true;
     }
     if (!row_has_text) continue;  // a blank line
