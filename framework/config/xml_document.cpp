@@ -72,18 +72,21 @@ XmlNode CreateXmlDocument() {
 XmlNode NewXmlDocument(std::wstring_view root_name, std::wstring_view declaration) {
   XmlNode document = CreateXmlDocument();
   if (!declaration.empty()) {
-    win::ScopedBstr target(L"xml");
-    win::ScopedBstr data(declaration);
-    win::ScopedVariant instruction = document.Call(
-        L"createProcessingInstruction", {win::ArgText(target.Get()), win::ArgText(data.Get())});
-    // The document element is still absent, so the instruction becomes the first child.
-    win::ScopedVariant before = document.GetProperty(L"documentElement");
-    document.Call(L"insertBefore", {instruction.Get(), before.Get()});
+    // The declaration is parsed with a stand-in root rather than made by
+    // createProcessingInstruction: Wine's component keeps the attributes that it reads out of
+    // a created "xml" instruction after the document is freed (about 350 bytes a document, so
+    // that every device added or written grew the host's process for good). The parsed one
+    // writes the same text and costs nothing afterwards.
+    LoadXmlText(document, L"<?xml " + std::wstring(declaration) + L"?><_/>");
   }
   if (!root_name.empty()) {
     win::ScopedBstr name(root_name);
     win::ScopedVariant root = document.Call(L"createElement", {win::ArgText(name.Get())});
+    // Takes the stand-in's place, after the declaration.
     document.Invoke(L"documentElement", DISPATCH_PROPERTYPUTREF, {root.Get()});
+  } else if (!declaration.empty()) {
+    win::ScopedVariant stand_in = document.GetProperty(L"documentElement");
+    document.Call(L"removeChild", {stand_in.Get()});
   }
   document.PutProperty(L"async", win::ArgBool(false));
   return document;

@@ -67,9 +67,13 @@ win::ScopedVariant TModelPluItem::ParametersDocument() const {
 
 TModelPluList::TModelPluList(ModelDeviceOperations* device_list)
     : config::Collection([](config::Collection& owner) { return new TModelPluItem(&owner); }),
-      DeviceList(device_list),
-      library_name_(OwnFileName()) {
+      DeviceList(device_list) {
   MakeCurrent(static_cast<TModelPluItem*>(Add()));
+}
+
+const std::wstring& TModelPluList::LibraryName() const {
+  std::call_once(library_name_found_, [this] { library_name_ = OwnFileName(); });
+  return library_name_;
 }
 
 void TModelPluList::MakeCurrent(TModelPluItem* item) {
@@ -140,7 +144,7 @@ bool TModelPluList::RegisterModel(const GUID& model_id, std::wstring_view name,
 }
 
 void TModelPluList::LoadRegisteredModels(const VARIANT& document) {
-  for (config::XmlNode& element : config::SelectRegisteredModels(document, library_name_)) {
+  for (config::XmlNode& element : config::SelectRegisteredModels(document, LibraryName())) {
     config::RegisteredModelRecord model = config::ReadRegisteredModel(element);
     if (!RegisterModel(model.code, model.name, model.identifier,
                        model.identifier + kPrefixSuffix, model.uses_hb))

@@ -6,6 +6,7 @@
 #include <oaidl.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -101,13 +102,16 @@ class TModelPluList : public config::Collection {
   // the models read before it.
   void LoadRegisteredModels(const VARIANT& document);
 
-  // The plug-in's file name with extension, which the registered models must name.
-  const std::wstring& LibraryName() const { return library_name_; }
+  // The plug-in's file name with extension, which the registered models must name. Found at
+  // its first use: the long form of the path costs a search per folder of the path (about a
+  // millisecond under Wine), which a module loaded only to answer its first calls never needs.
+  const std::wstring& LibraryName() const;
 
  private:
   void MakeCurrent(TModelPluItem* item);
 
-  std::wstring library_name_;
+  mutable std::once_flag library_name_found_;
+  mutable std::wstring library_name_;
 };
 
 }  // namespace devices

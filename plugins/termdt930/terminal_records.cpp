@@ -61,6 +61,58 @@ double TerminalNumber(const std::string& document, int32_t index, const wchar_t*
   return value;
 }
 
+// The texts a terminal mostly sends, read without the platform's conversion (a text of its own
+// and a locale-aware parse, two a record): a whole number of at most 15 digits is exact in a
+// double, and a price of at most ten whole and four decimal digits is exact in the fixed
+// point, which is what the conversion and the rounding to four decimals give for them. Any
+// other text goes the general way.
+constexpr size_t kMaxExactDigits = 15;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool WholeNumber(const char* text, double& value) {
+  size_t length = 0;
+  int64_t number = 0;
+  for (; IsDigit(text[length]); ++length) {
+    if (length == kMaxExactDigits) return false;
+    number = number * 10 + (text[length] - '0');
+  }
+  if (length == 0 || text[length] != '\0') return false;
+  value = static_cast<double>(number);
+  return true;
+}
+
+bool SimplePrice(const char* text, int64_t& price) {
+  constexpr size_t kWholeDigits = 10;
+  constexpr size_t kDecimals = 4;
+  const bool negative = *text == '-';
+  if (negative) ++text;
+  int64_t whole = 0;
+  size_t length = 0;
+  for (; IsDigit(text[length]); ++length) {
+    if (length == kWholeDigits) return false;
+    whole = whole * 10 + (text[length] - '0');
+  }
+  if (length == 0) return false;
+  text += length;
+  int64_t fraction = 0;
+  size_t decimals = 0;
+  if (*text == '.') {
+    ++text;
+    for (; IsDigit(text[decimals]); ++decimals) {
+      if (decimals == kDecimals) return false;
+      fraction = fraction * 10 + (text[decimals] - '0');
+    }
+    if (decimals == 0) return false;
+    text += decimals;
+  }
+  if (*text != '\0') return false;
+  for (size_t d = decimals; d < kDecimals; ++d) fraction *= 10;
+  price = whole * 10000 + fraction;
+  if (negative) price = -price;
+  return true;
+}
+
 }  // namespace
 
 GoodsRow ConvertGoodsRow(int32_t row, std::span<const win::ScopedVariant> cells) {
@@ -103,9 +155,12 @@ TOrderRecord ConvertOrderRecord(const std::string& document, int32_t index, cons
   TOrderRecord record;
   record.Code = code;
   // The default rounding mode rounds ties to even, as the fixed-point conversion does.
-  record.Price = static_cast<int64_t>(
-      std::nearbyint(TerminalNumber(document, index, L"цена", price) * 10000.0));
-  record.Quantity = TerminalNumber(document, index, L"количество", quantity);
+  if (!SimplePrice(price, record.Price)) {
+    record.Price = static_cast<int64_t>(
+        std::nearbyint(TerminalNumber(document, index, L"цена", price) * 10000.0));
+  }
+  if (!WholeNumber(quantity, record.Quantity))
+    record.Quantity = TerminalNumber(document, index, L"количество", quantity);
   return record;
 }
 

@@ -9,6 +9,7 @@
 #include "framework/services/error_boundary.h"
 #include "framework/services/exceptions.h"
 #include "framework/win/text.h"
+#include "simulator/hrp/ansi_text.h"
 #include "simulator/hrp/simulated_terminal.h"
 #include "simulator/state/exchange_log.h"
 
@@ -32,10 +33,8 @@ struct Call {
 };
 
 // Built in place: an upload makes one line per record.
-std::string LogLine(const Call& call, int32_t result) {
-  std::string line;
-  line.reserve(64 + call.arguments.size() + call.out.size() + call.why.size());
-  line += hrpsim::LogTimestamp();
+void AppendLogLine(std::string& line, const Call& call, int32_t result) {
+  hrpsim::AppendLogTimestamp(line);
   line += ' ';
   line += call.name;
   line += '(';
@@ -53,7 +52,6 @@ std::string LogLine(const Call& call, int32_t result) {
     line += " -- ";
     line += call.why;
   }
-  return line;
 }
 
 // The one catch site of the library: a failure of the terminal is the 0 result with its reason
@@ -79,7 +77,11 @@ int32_t Exchange(Call& call, Body&& body) noexcept {
       store.CreateFolders();
       log_file = store.LogFile();
     }
-    exchange_log.Add(log_file, LogLine(call, result), call.per_record);
+    // One line buffer for every call, used under the lock: a record's line costs no allocation.
+    static std::string line;
+    line.clear();
+    AppendLogLine(line, call, result);
+    exchange_log.Add(log_file, line, call.per_record);
   } catch (...) {
     // The result stands; only its log line is lost.
   }
@@ -106,28 +108,10 @@ std::string ShowText(const char* text) {
   return text == nullptr ? "NULL" : hrpsim::QuoteForLog(win::WideToUtf8(win::AnsiToWide(text)));
 }
 
-// A text argument in UTF-8 and as the log shows it; converted once, since uploads send many.
-struct TextIn {
-  explicit TextIn(const char* text)
-      : utf8(text == nullptr ? std::string() : win::WideToUtf8(win::AnsiToWide(text))),
-        shown(text == nullptr ? "NULL" : hrpsim::QuoteForLog(utf8)),
-        given(text != nullptr) {}
-  std::string Value() const {
-    if (!given) services::RaiseText(L"текст не передан");
-    return utf8;
-  }
-  std::string utf8;
-  std::string shown;
-  bool given;
-};
-
 // Cuts a longer text rather than overrunning the caller's buffer.
 void ToBuffer(char* buffer, const std::string& utf8) {
   if (buffer == nullptr) services::RaiseText(L"буфер не передан");
-  const std::string ansi = win::WideToAnsi(win::Utf8ToWide(utf8));
-  const size_t length = ansi.size() < kBufferTextLength ? ansi.size() : kBufferTextLength;
-  std::memcpy(buffer, ansi.data(), length);
-  buffer[length] = '\0';
+  hrpsim::CopyUtf8AsAnsi(buffer, kBufferTextLength, utf8);
 }
 
 int16_t Short(int32_t result) { return result != 0 ? 1 : 0; }
@@ -230,9 +214,24 @@ int16_t __cdecl DT900_NewGoodsRecord(const char* code, const char* price,
   Call call{"DT900_NewGoodsRecord"};
   call.per_record = true;
   return Short(Exchange(call, [&] {
-    TextIn code_in(code), price_in(price), name_in(name);
-    call.arguments = code_in.shown + ", " + price_in.shown + ", " + name_in.shown;
-    terminal.NewGoodsRecord(code_in.Value(), price_in.Value(), name_in.Value());
+    // Each text converted once, for the catalogue and the log; the buffers are used under the
+    // lock and keep their room from record to record.
+    static std::string utf8[3];
+    const char* const given[3] = {code, price, name};
+    call.arguments.reserve(96);
+    for (int i = 0; i < 3; ++i) {
+      utf8[i].clear();
+      if (i > 0) call.arguments += ", ";
+      if (given[i] == nullptr) {
+        call.arguments += "NULL";
+        continue;
+      }
+      hrpsim::AppendAnsiAsUtf8(utf8[i], given[i]);
+      hrpsim::AppendQuotedForLog(call.arguments, utf8[i]);
+    }
+    for (const char* text : given)
+      if (text == nullptr) services::RaiseText(L"текст не передан");
+    terminal.NewGoodsRecord(utf8[0], utf8[1], utf8[2]);
     return 1;
   }));
 }
@@ -280,8 +279,12 @@ int16_t __cdecl DT900_ReadOrderRecord(int32_t index, char* code, char* price,
     ToBuffer(code, record.code);
     ToBuffer(price, record.price);
     ToBuffer(quantity, record.quantity);
-    call.out = hrpsim::QuoteForLog(record.code) + ", " + hrpsim::QuoteForLog(record.price) + ", " +
-               hrpsim::QuoteForLog(record.quantity);
+    call.out.reserve(64);
+    hrpsim::AppendQuotedForLog(call.out, record.code);
+    call.out += ", ";
+    hrpsim::AppendQuotedForLog(call.out, record.price);
+    call.out += ", ";
+    hrpsim::AppendQuotedForLog(call.out, record.quantity);
     return 1;
   }));
 }

@@ -89,23 +89,27 @@ void SimulatedTerminal::OpenGoods() {
   CountCall("OpenGoods");
   calls_["NewGoodsRecord"] = 0;
   // New records follow what the terminal holds; a damaged catalogue cannot be extended.
-  open_goods_ = Store().ReadGoods();
+  std::string csv;
+  for (const GoodsRecord& record : Store().ReadGoods())
+    AppendGoodsRow(csv, record.code, record.price, record.name);
+  open_goods_ = std::move(csv);
 }
 
-void SimulatedTerminal::NewGoodsRecord(std::string code, std::string price, std::string name) {
+void SimulatedTerminal::NewGoodsRecord(std::string_view code, std::string_view price,
+                                       std::string_view name) {
   RequireLink();
   if (!open_goods_) services::RaiseText(L"справочник товаров не открыт");
   CountCall("NewGoodsRecord");
-  open_goods_->push_back({std::move(code), std::move(price), std::move(name)});
+  AppendGoodsRow(*open_goods_, code, price, name);
 }
 
 void SimulatedTerminal::CloseGoods() {
   RequireLink();
   if (!open_goods_) services::RaiseText(L"справочник товаров не открыт");
   CountCall("CloseGoods");
-  std::vector<GoodsRecord> goods = std::move(*open_goods_);
+  std::string goods = std::move(*open_goods_);
   open_goods_.reset();
-  Store().WriteGoods(goods);
+  Store().WriteGoodsText(goods);
 }
 
 std::optional<FoundOrder> SimulatedTerminal::NextInWalk() {

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "simulator/state/settings.h"
@@ -40,7 +41,7 @@ class SimulatedTerminal {
 
   void ClearGoods();
   void OpenGoods();
-  void NewGoodsRecord(std::string code, std::string price, std::string name);
+  void NewGoodsRecord(std::string_view code, std::string_view price, std::string_view name);
   // Commits the catalogue: the one write of an upload.
   void CloseGoods();
 
@@ -71,8 +72,9 @@ class SimulatedTerminal {
   int waits_ = 0;
   std::map<std::string, int> calls_;
 
-  // The catalogue between OpenGoods and CloseGoods.
-  std::optional<std::vector<GoodsRecord>> open_goods_;
+  // The catalogue between OpenGoods and CloseGoods, as its file will hold it: a record costs
+  // one row of text, not three texts of its own.
+  std::optional<std::string> open_goods_;
 
   std::vector<std::string> walk_;
   size_t walk_next_ = 0;

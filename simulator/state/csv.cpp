@@ -1,6 +1,8 @@
 // Reading and writing the simulator's CSV files.
 #include "simulator/state/csv.h"
 
+#include <algorithm>
+
 #include "framework/services/exceptions.h"
 #include "framework/win/text.h"
 
@@ -12,8 +14,8 @@ namespace {
                       std::wstring(what));
 }
 
-bool NeedsQuotes(const std::string& field) {
-  return field.find_first_of(",\"\r\n") != std::string::npos ||
+bool NeedsQuotes(std::string_view field) {
+  return field.find_first_of(",\"\r\n") != std::string_view::npos ||
          (!field.empty() && (field.front() == ' ' || field.back() == ' '));
 }
 
@@ -69,7 +71,11 @@ std::vector<CsvRow> ParseCsv(std::string_view text, size_t fields, std::wstring_
         continue;
       }
       if (quoted_field) RaiseLineError(source, row_line, L"после закрывающей кавычки идёт текст");
-      field += text[i++];
+      // The plain run up to the next separator or line end, taken at once: a document of
+      // 100,000 records is read at every opening.
+      const size_t end = std::min(text.find_first_of(",\r\n", i + 1), text.size());
+      field.append(text.data() + i, end - i);
+      i = end;
       row_has_text = true;
     }
     if (!row_has_text) continue;  // a blank line
@@ -83,10 +89,10 @@ std::vector<CsvRow> ParseCsv(std::string_view text, size_t fields, std::wstring_
   return rows;
 }
 
-void AppendCsvRow(std::string& out, const std::string* fields, size_t count) {
+void AppendCsvRow(std::string& out, const std::string_view* fields, size_t count) {
   for (size_t f = 0; f < count; ++f) {
     if (f > 0) out += ',';
-    const std::string& field = fields[f];
+    const std::string_view field = fields[f];
     if (!NeedsQuotes(field)) {
       out += field;
       continue;

@@ -16,6 +16,6 @@ using CsvRow = std::vector<std::string>;
 std::vector<CsvRow> ParseCsv(std::string_view text, size_t fields, std::wstring_view source);
 
 // Appends one row and a line feed.
-void AppendCsvRow(std::string& out, const std::string* fields, size_t count);
+void AppendCsvRow(std::string& out, const std::string_view* fields, size_t count);
 
 }  // namespace hrpsim

@@ -29,8 +29,11 @@ class ExchangeLog {
   std::string pending_;
 };
 
-// The argument forms of a log line.
+// The argument forms of a log line; the Append forms write into a line being built, so that
+// an upload's 100,000 lines make no text of their own.
 std::string QuoteForLog(std::string_view utf8);
+void AppendQuotedForLog(std::string& out, std::string_view utf8);
 std::string LogTimestamp();
+void AppendLogTimestamp(std::string& out);
 
 }  // namespace hrpsim

@@ -122,15 +122,23 @@ std::vector<GoodsRecord> TerminalStore::ReadGoods() const {
   return goods;
 }
 
+void AppendGoodsRow(std::string& csv, std::string_view code, std::string_view price,
+                    std::string_view name) {
+  const std::string_view fields[] = {code, price, name};
+  AppendCsvRow(csv, fields, 3);
+}
+
 void TerminalStore::WriteGoods(const std::vector<GoodsRecord>& goods) const {
-  CreateFolders();
   std::string text;
   text.reserve(goods.size() * 48);
-  for (const GoodsRecord& record : goods) {
-    const std::string fields[] = {record.code, record.price, record.name};
-    AppendCsvRow(text, fields, 3);
-  }
-  win::WriteFileAtomically(GoodsFile(), text.data(), text.size());
+  for (const GoodsRecord& record : goods)
+    AppendGoodsRow(text, record.code, record.price, record.name);
+  WriteGoodsText(text);
+}
+
+void TerminalStore::WriteGoodsText(const std::string& csv) const {
+  CreateFolders();
+  win::WriteFileAtomically(GoodsFile(), csv.data(), csv.size());
 }
 
 std::vector<std::string> TerminalStore::DocumentNames() const {
@@ -171,7 +179,7 @@ void TerminalStore::WriteDocument(const std::string& name,
   CreateFolders();
   std::string text;
   for (const OrderRecord& record : records) {
-    const std::string fields[] = {record.code, record.price, record.quantity};
+    const std::string_view fields[] = {record.code, record.price, record.quantity};
     AppendCsvRow(text, fields, 3);
   }
   win::WriteFileAtomically(DocumentFile(name), text.data(), text.size());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hrpsim {
@@ -20,6 +21,10 @@ struct OrderRecord {
   std::string quantity;
   bool operator==(const OrderRecord&) const = default;
 };
+
+// Appends one record to a catalogue's CSV text.
+void AppendGoodsRow(std::string& csv, std::string_view code, std::string_view price,
+                    std::string_view name);
 
 // The variable that names the state folder; unset or empty, the folder is "HrpState" beside
 // the module (Hrp.dll, or hrpsim.exe, which lies in the same folder).
@@ -45,6 +50,8 @@ class TerminalStore {
   // An absent catalogue is an empty one.
   std::vector<GoodsRecord> ReadGoods() const;
   void WriteGoods(const std::vector<GoodsRecord>& goods) const;
+  // The catalogue as goods.csv holds it, rows made by AppendGoodsRow.
+  void WriteGoodsText(const std::string& csv) const;
 
   // Document names in a stable order: by their UTF-8 bytes.
   std::vector<std::string> DocumentNames() const;

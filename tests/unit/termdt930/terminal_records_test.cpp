@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,35 @@ TEST(TerminalRecords, RecordTextsReadWithAPoint) {
   EXPECT_EQ(RaisedMessage(
                 [&] { termdt930::ConvertOrderRecord(document, 4, "1", "1", quantity.c_str()); }),
             L"Документ \"Приход 2\", запись 4: количество \"2 шт\" не является числом");
+}
+
+// Plain digits are read without the platform's conversion; they must read exactly as it reads
+// them (the comma form under the module's formats), at the edges of that shortcut and past them.
+TEST(TerminalRecords, RecordNumbersReadAsTheModulesConversionReadsThem) {
+  const char* const prices[] = {
+      "0",      "12.50",         "-3.5", "9999999999.9999",   "0.0001", "007.1",
+      "1.2345", "12345678901.5", "1.",   "99999999999.99999", ".5",     "-0"};
+  for (const char* price : prices) {
+    SCOPED_TRACE(price);
+    std::wstring comma = win::AnsiToWide(price);
+    for (wchar_t& c : comma)
+      if (c == L'.') c = L',';
+    double expected = 0;
+    ASSERT_TRUE(config::TextToFloat(comma, expected));
+    EXPECT_EQ(termdt930::ConvertOrderRecord("П", 0, "1", price, "1").Price,
+              static_cast<int64_t>(std::nearbyint(expected * 10000.0)));
+  }
+  const char* const quantities[] = {"1",   "7", "000", "123456789012345", "1234567890123456",
+                                    "2.5", "-4"};
+  for (const char* quantity : quantities) {
+    SCOPED_TRACE(quantity);
+    std::wstring comma = win::AnsiToWide(quantity);
+    for (wchar_t& c : comma)
+      if (c == L'.') c = L',';
+    double expected = 0;
+    ASSERT_TRUE(config::TextToFloat(comma, expected));
+    EXPECT_EQ(termdt930::ConvertOrderRecord("П", 0, "1", "1", quantity).Quantity, expected);
+  }
 }
 
 TEST(TerminalRecords, DocumentsFileIsTheMomentThenOneLinePerRecord) {
