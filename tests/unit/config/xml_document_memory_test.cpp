@@ -20,9 +20,10 @@ TEST(XmlDocumentMemory, DeclaredDocumentsLeaveNothingBehind) {
     for (int i = 0; i < count; ++i) {
       XmlNode document = NewXmlDocument(NodeName(kNodeDevice), XmlDeclarationText());
       XmlNode bare = NewXmlDocument(L"", XmlDeclarationText());
-      NameValueList parameters;
-      PutNameValue(parameters, L"Порт", L"1");
-      XmlNode device = WriteDeviceDocument(GUID{}, GUID{}, L"Склад", parameters);
+      DeviceRecord record;
+      record.name = L"Склад";
+      PutNameValue(record.parameters, L"Порт", L"1");
+      XmlNode device = WriteDeviceDocument(record);
     }
   };
   write_some(50);
