@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -80,14 +83,60 @@ double PerCall(const std::function<void()>& work, double min_seconds) {
 
 }  // namespace bench
 
-// bench_plu [filter]: the figures whose name contains the filter, or all of them.
-int main(int argc, char** argv) {
-  const std::string filter = argc > 1 ? argv[1] : "";
-  for (const bench::Figure& figure : bench::Figures()) {
-    if (figure.name.find(filter) != std::string::npos) bench::RunFigure(figure);
+namespace {
+
+// Runs this program again for one figure or report, so that each is measured in a fresh
+// process: modules another figure loaded, its heap and its caches do not reach the next one.
+void RunInChild(const char* kind, size_t index) {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" " +
+                         std::wstring(kind, kind + std::strlen(kind)) + L" " +
+                         std::to_wstring(index);
+  std::fflush(stdout);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  for (HANDLE h : {startup.hStdOutput, startup.hStdError}) {
+    SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   }
-  for (const bench::Report& report : bench::Reports()) {
-    if (report.name.find(filter) != std::string::npos) report.run();
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    std::printf("could not start the figure's process (error %lu)\n", GetLastError());
+    return;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
+
+}  // namespace
+
+// bench_plu [filter]: the figures (then the reports) whose name contains the filter, or all of
+// them, each in a process of its own. "--figure N" and "--report N" run one in this process.
+int main(int argc, char** argv) {
+  const auto& figures = bench::Figures();
+  const auto& reports = bench::Reports();
+  if (argc > 2 && std::strcmp(argv[1], "--figure") == 0) {
+    const size_t index = std::strtoul(argv[2], nullptr, 10);
+    if (index < figures.size()) bench::RunFigure(figures[index]);
+    return 0;
+  }
+  if (argc > 2 && std::strcmp(argv[1], "--report") == 0) {
+    const size_t index = std::strtoul(argv[2], nullptr, 10);
+    if (index < reports.size()) reports[index].run();
+    return 0;
+  }
+  const std::string filter = argc > 1 ? argv[1] : "";
+  for (size_t i = 0; i < figures.size(); ++i) {
+    if (figures[i].name.find(filter) != std::string::npos) RunInChild("--figure", i);
+  }
+  for (size_t i = 0; i < reports.size(); ++i) {
+    if (reports[i].name.find(filter) != std::string::npos) RunInChild("--report", i);
   }
   return 0;
 }
