@@ -139,7 +139,11 @@ DISPID DispatchObject::IdOf(std::wstring_view name) {
 
 ScopedVariant DispatchObject::Invoke(std::wstring_view name, WORD flags,
                                      std::initializer_list<VARIANT> args) {
-  DISPID id = IdOf(name);
+  return InvokeId(IdOf(name), name, flags, args);
+}
+
+ScopedVariant DispatchObject::InvokeId(DISPID id, std::wstring_view name, WORD flags,
+                                       std::initializer_list<VARIANT> args) {
   // Invoke takes the arguments last to first; the few that calls pass stay on the stack.
   constexpr size_t kOnStack = 8;
   VARIANT on_stack[kOnStack];
