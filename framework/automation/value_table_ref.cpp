@@ -80,14 +80,18 @@ win::ScopedVariant ValueTableRef::Get(LONG row, LONG column) {
     Check(own_->GetValue(row, column, value.Put()), L"GetValue");
     return value;
   }
-  return table_.Call(L"GetValue", {win::ArgInt(row), win::ArgInt(column)});
+  if (get_value_id_ == DISPID_UNKNOWN) get_value_id_ = table_.IdOf(L"GetValue");
+  return table_.InvokeId(get_value_id_, L"GetValue", DISPATCH_METHOD,
+                         {win::ArgInt(row), win::ArgInt(column)});
 }
 
 void ValueTableRef::Set(LONG row, LONG column, const VARIANT& value) {
   // By name a value passed by reference is stored as what it refers to, whatever its type;
   // such rare values keep that path.
   if (own_ && !(value.vt & VT_BYREF)) return Check(own_->SetValue(row, column, value), L"SetValue");
-  table_.Call(L"SetValue", {win::ArgInt(row), win::ArgInt(column), value});
+  if (set_value_id_ == DISPID_UNKNOWN) set_value_id_ = table_.IdOf(L"SetValue");
+  table_.InvokeId(set_value_id_, L"SetValue", DISPATCH_METHOD,
+                  {win::ArgInt(row), win::ArgInt(column), value});
 }
 
 }  // namespace automation

@@ -55,6 +55,10 @@ class ValueTableRef {
   win::DispatchObject table_;
   // The same object when it is a value table of the module's kind; empty otherwise.
   win::ComPtr<ISafeArray> own_;
+  // The identifiers of a foreign table's cell members, looked up at their first call: a
+  // table is read or written cell by cell.
+  DISPID get_value_id_ = DISPID_UNKNOWN;
+  DISPID set_value_id_ = DISPID_UNKNOWN;
 };
 
 }  // namespace automation

@@ -45,6 +45,17 @@ struct Kind {
   }
 };
 
+// A class and the type information object it answered with. Components hand out one type
+// information object per type, so a wrapper made afresh finds its kind by these two pointers
+// without asking for the type's attributes (a copy on the heap each time). The entry keeps a
+// reference to the type information so that its address is never reused for another type;
+// that reference is never given back: the module may outlive the component's apartment.
+struct KnownTypeInfo {
+  const void* operations;
+  ITypeInfo* type_info;
+  DispatchObject::SharedIds* ids;
+};
+
 CriticalSection& KindsLock() {
   static CriticalSection lock;
   return lock;
@@ -55,6 +66,11 @@ std::map<Kind, std::unique_ptr<DispatchObject::SharedIds>>& Kinds() {
   return kinds;
 }
 
+std::vector<KnownTypeInfo>& KnownTypeInfos() {
+  static std::vector<KnownTypeInfo> known;
+  return known;
+}
+
 }  // namespace
 
 DispatchObject::SharedIds* DispatchObject::Shared() {
@@ -63,26 +79,43 @@ DispatchObject::SharedIds* DispatchObject::Shared() {
   ComPtr<ITypeInfo> type_info;
   if (FAILED(object_->GetTypeInfo(0, LOCALE_USER_DEFAULT, type_info.Put())) || !type_info)
     return nullptr;
+  const void* operations = *reinterpret_cast<void* const*>(object_.Get());
+  {
+    CriticalSectionGuard guard(KindsLock());
+    for (const KnownTypeInfo& known : KnownTypeInfos()) {
+      if (known.operations == operations && known.type_info == type_info.Get()) {
+        shared_ = known.ids;
+        return shared_;
+      }
+    }
+  }
   TYPEATTR* attributes = nullptr;
   if (FAILED(type_info->GetTypeAttr(&attributes)) || !attributes) return nullptr;
-  const Kind kind{*reinterpret_cast<void* const*>(object_.Get()), attributes->guid};
+  const Kind kind{operations, attributes->guid};
   type_info->ReleaseTypeAttr(attributes);
   CriticalSectionGuard guard(KindsLock());
   std::unique_ptr<SharedIds>& ids = Kinds()[kind];
   if (!ids) ids = std::make_unique<SharedIds>();
   shared_ = ids.get();
+  // Only a few kinds meet a module; a component that made a type information object per
+  // call would otherwise grow the list without end.
+  constexpr size_t kMostKnownTypeInfos = 64;
+  if (KnownTypeInfos().size() < kMostKnownTypeInfos) {
+    KnownTypeInfos().push_back({operations, type_info.Release(), shared_});
+  }
   return shared_;
 }
 
 DISPID DispatchObject::TryIdOf(std::wstring_view name) {
-  auto it = ids_.find(name);
-  if (it != ids_.end()) return it->second;
   if (!object_) ThrowText(L"Объект не создан");
   SharedIds* shared = Shared();
   if (shared) {
     CriticalSectionGuard guard(KindsLock());
     auto known = shared->ids.find(name);
     if (known != shared->ids.end()) return known->second;
+  } else {
+    auto it = ids_.find(name);
+    if (it != ids_.end()) return it->second;
   }
   std::wstring key(name);
   LPOLESTR names[] = {key.data()};
@@ -106,7 +139,11 @@ DISPID DispatchObject::IdOf(std::wstring_view name) {
 
 ScopedVariant DispatchObject::Invoke(std::wstring_view name, WORD flags,
                                      std::initializer_list<VARIANT> args) {
-  DISPID id = IdOf(name);
+  return InvokeId(IdOf(name), name, flags, args);
+}
+
+ScopedVariant DispatchObject::InvokeId(DISPID id, std::wstring_view name, WORD flags,
+                                       std::initializer_list<VARIANT> args) {
   // Invoke takes the arguments last to first; the few that calls pass stay on the stack.
   constexpr size_t kOnStack = 8;
   VARIANT on_stack[kOnStack];
@@ -128,11 +165,10 @@ ScopedVariant DispatchObject::Invoke(std::wstring_view name, WORD flags,
   ScopedVariant result;
   EXCEPINFO info = {};
   UINT arg_err = 0;
-  HRESULT hr = object_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
-                               (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF))
-                                   ? nullptr
-                                   : result.Put(),
-                               &info, &arg_err);
+  HRESULT hr = object_->Invoke(
+      id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
+      (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) ? nullptr : result.Put(), &info,
+      &arg_err);
   if (hr == DISP_E_EXCEPTION) {
     if (info.pfnDeferredFillIn) info.pfnDeferredFillIn(&info);
     ScopedBstr description = ScopedBstr::Adopt(info.bstrDescription);
@@ -165,6 +201,10 @@ DispatchObject ObjectOf(ScopedVariant&& v) {
   if ((v.Type() == VT_DISPATCH && !v.Get().pdispVal) ||
       (v.Type() == VT_UNKNOWN && !v.Get().punkVal))
     return DispatchObject();
+  // A returned automation object is taken over with the reference the result holds, with no
+  // second query for the interface it already is.
+  if (v.Type() == VT_DISPATCH)
+    return DispatchObject(ComPtr<IDispatch>::Adopt(v.Release().pdispVal));
   return DispatchObject::FromVariant(v.Get());
 }
 }  // namespace

@@ -46,6 +46,10 @@ class DispatchObject {
   DISPID TryIdOf(std::wstring_view name);
 
   ScopedVariant Invoke(std::wstring_view name, WORD flags, std::initializer_list<VARIANT> args);
+  // The same by an identifier that the caller looked up once (IdOf) for a member it calls
+  // many times; the name serves the messages only.
+  ScopedVariant InvokeId(DISPID id, std::wstring_view name, WORD flags,
+                         std::initializer_list<VARIANT> args);
 
   // Member names looked up without a copy of the name.
   struct NameHash {
