@@ -46,7 +46,8 @@ TBaseDllObj::TBaseDllObj(std::span<const config::MethodEntry> methods_a,
   RegisterCallHandler(&DispatchToLiveObject);
 
   ModulePath_ = services::TVersionInfo::OwnFileName();
-  const services::TVersionInfo version(ModulePath_);
+  // The module's one reading, from its image, which the devices' defaults use as well.
+  const services::TVersionInfo& version = services::TVersionInfo::OwnModule();
   ModuleVersion_ = version.StringValue(L"FileVersion");
   ModuleBuild_ = LOWORD(version.FileVersionNumbers().Low);
   ModuleRelease_ = HIWORD(version.FileVersionNumbers().Low);

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "framework/win/module.h"
@@ -24,11 +25,11 @@ const void* QueryValue(const std::vector<unsigned char>& resource, const std::ws
   return value;
 }
 
-// The module's full path, however long: the buffer grows until the name fits.
-std::wstring ThisModulePath() {
+// A module's full path, however long: the buffer grows until the name fits.
+std::wstring ModulePath(HMODULE module) {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    DWORD n = GetModuleFileNameW(win::ThisModule(), path.data(), static_cast<DWORD>(path.size()));
+    DWORD n = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
     if (n == 0) return {};
     if (n < path.size()) {
       path.resize(n);
@@ -38,9 +39,19 @@ std::wstring ThisModulePath() {
   }
 }
 
+std::wstring ThisModulePath() { return ModulePath(win::ThisModule()); }
+
+// A 16-bit resource names its key in 8-bit characters, so its first key byte is printable; in a
+// 32-bit one that byte is the high half of the value type.
+bool Is16BitResource(const unsigned char* resource) { return resource[4] >= ' '; }
+
 }  // namespace
 
 TVersionInfo::TVersionInfo(std::wstring file_name) : file_name_(std::move(file_name)) {
+  ReadFile();
+}
+
+void TVersionInfo::ReadFile() {
   DWORD handle = 0;
   resource_size_ = GetFileVersionInfoSizeW(file_name_.c_str(), &handle);
   handle_ = handle;
@@ -51,9 +62,49 @@ TVersionInfo::TVersionInfo(std::wstring file_name) : file_name_(std::move(file_n
     if (!valid_) resource_.clear();
   }
 
-  WIN32_FIND_DATAW found{};
-  win::ScopedFindHandle search(FindFirstFileW(file_name_.c_str(), &found));
-  if (search) file_size_ = found.nFileSizeLow;
+  file_size_pending_ = true;
+  FileSize();
+}
+
+TVersionInfo TVersionInfo::ForLoadedModule(HMODULE module) {
+  TVersionInfo info;
+  info.file_name_ = ModulePath(module);
+  // Reading the file maps it once more and parses its resource directory, a good part of a
+  // millisecond at every load of a plug-in; the image already holds the resource.
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(VS_VERSION_INFO), VS_FILE_INFO);
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const auto* bytes = static_cast<const unsigned char*>(loaded ? LockResource(loaded) : nullptr);
+  const DWORD length = found ? SizeofResource(module, found) : 0;
+  if (bytes == nullptr || length < 6) {
+    info.file_size_pending_ = true;
+    return info;
+  }
+  if (Is16BitResource(bytes)) {
+    // The version service converts those on reading; leave that to it.
+    info.ReadFile();
+    return info;
+  }
+  // The buffer the version service fills from the file: twice the resource and four bytes, the
+  // resource at its start and the "FE2X" mark after its own length, the rest zero.
+  const WORD own_length = *reinterpret_cast<const WORD*>(bytes);
+  info.resource_size_ = length * 2 + 4;
+  info.resource_.assign(info.resource_size_, 0);
+  std::copy(bytes, bytes + length, info.resource_.begin());
+  if (own_length + 4u <= info.resource_size_)
+    std::copy_n("FE2X", 4, info.resource_.begin() + own_length);
+  info.valid_ = true;
+  info.file_size_pending_ = true;
+  return info;
+}
+
+uint32_t TVersionInfo::FileSize() const {
+  if (file_size_pending_) {
+    WIN32_FIND_DATAW found{};
+    win::ScopedFindHandle search(FindFirstFileW(file_name_.c_str(), &found));
+    file_size_ = search ? found.nFileSizeLow : 0;
+    file_size_pending_ = false;
+  }
+  return file_size_;
 }
 
 std::wstring TVersionInfo::Translation() const {
@@ -106,7 +157,7 @@ std::wstring TVersionInfo::FileVersion() const {
 
 std::wstring TVersionInfo::OwnFileName() { return ThisModulePath(); }
 
-TVersionInfo TVersionInfo::ForOwnModule() { return TVersionInfo(OwnFileName()); }
+TVersionInfo TVersionInfo::ForOwnModule() { return ForLoadedModule(win::ThisModule()); }
 
 const TVersionInfo& TVersionInfo::OwnModule() {
   static const TVersionInfo own = ForOwnModule();

@@ -7,6 +7,7 @@
 #include <vector>
 
 struct tagVS_FIXEDFILEINFO;
+struct HINSTANCE__;
 
 namespace services {
 
@@ -31,7 +32,7 @@ class TVersionInfo {
   const std::wstring& FileName() const { return file_name_; }
   bool Valid() const { return valid_; }
   // The size that a directory search reports for the file; 0 when it is not found.
-  uint32_t FileSize() const { return file_size_; }
+  uint32_t FileSize() const;
 
   // The first language/code-page pair as eight upper-case hexadecimal digits, language first
   // ("041904E3"); empty when not Valid or when the resource names none.
@@ -47,6 +48,9 @@ class TVersionInfo {
   // The running module's path (the plug-in's in a library, the program's in a program).
   static std::wstring OwnFileName();
   static TVersionInfo ForOwnModule();
+  // A loaded module's, taken from its mapped image: the same bytes that reading its file gives,
+  // without opening the file. Its file size is searched for only when it is asked.
+  static TVersionInfo ForLoadedModule(HINSTANCE__* module);
   // The running module's, read at the first call and kept: the file of a loaded module does
   // not change.
   static const TVersionInfo& OwnModule();
@@ -54,12 +58,16 @@ class TVersionInfo {
   static std::wstring ModuleFileName(bool bare);
 
  private:
+  TVersionInfo() = default;
+  void ReadFile();
+
   std::wstring file_name_;
   bool valid_ = false;
   uint32_t resource_size_ = 0;
   std::vector<unsigned char> resource_;
   uint32_t handle_ = 0;
-  uint32_t file_size_ = 0;
+  mutable uint32_t file_size_ = 0;
+  mutable bool file_size_pending_ = false;
   // Looked up on first use and kept; points into resource_, whose buffer a move keeps.
   mutable const tagVS_FIXEDFILEINFO* fixed_info_ = nullptr;
   mutable bool fixed_info_looked_up_ = false;

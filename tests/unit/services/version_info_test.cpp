@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "framework/services/module_version.h"
 #include "framework/services/version_info.h"
+#include "framework/win/scoped_handle.h"
 #include "framework/win/text.h"
 #include "support/test_paths.h"
 
@@ -55,6 +57,33 @@ TEST(VersionInfo, PluginCarriesTheSharedVersion) {
             static_cast<uint32_t>(PLU_VERSION_MAJOR << 16 | PLU_VERSION_MINOR));
   EXPECT_EQ(info.FileVersionNumbers().Low,
             static_cast<uint32_t>(PLU_VERSION_RELEASE << 16 | PLU_VERSION_BUILD));
+}
+
+// A loaded module's reading, taken from its image, answers as the reading of its file does.
+TEST(VersionInfo, LoadedModuleAnswersAsItsFile) {
+  for (const wchar_t* file : {L"version_numbers_only.dll", L"version_string_differs.dll"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(file)));
+    std::wstring path = testsupport::BesideTestProgram(file);
+    win::ScopedHmodule module(LoadLibraryW(path.c_str()));
+    ASSERT_TRUE(module) << GetLastError();
+    TVersionInfo from_file(path);
+    TVersionInfo from_image = TVersionInfo::ForLoadedModule(module.Get());
+    ASSERT_TRUE(from_image.Valid());
+    EXPECT_EQ(from_image.FileName(), path);
+    EXPECT_EQ(from_image.Translation(), from_file.Translation());
+    for (const wchar_t* key : {L"FileVersion", L"ProductName", L"CompanyName", L"NoSuchKey"})
+      EXPECT_EQ(from_image.StringValue(key), from_file.StringValue(key)) << key;
+    ASSERT_NE(from_image.FixedInfo(), nullptr);
+    EXPECT_EQ(std::memcmp(from_image.FixedInfo(), from_file.FixedInfo(), sizeof(VS_FIXEDFILEINFO)),
+              0);
+    EXPECT_EQ(from_image.FileVersion(), from_file.FileVersion());
+    EXPECT_EQ(from_image.FileSize(), ActualFileSize(path));
+  }
+  // The test program carries no version resource.
+  TVersionInfo own = TVersionInfo::ForLoadedModule(GetModuleHandleW(nullptr));
+  EXPECT_FALSE(own.Valid());
+  EXPECT_EQ(own.FileVersion(), L"");
+  EXPECT_EQ(own.FileSize(), ActualFileSize(TVersionInfo::OwnFileName()));
 }
 
 TEST(VersionInfo, WithoutResourceEverythingIsEmpty) {
