@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <iterator>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "framework/automation/host_objects.h"
 #include "framework/config/name_compare.h"
+#include "framework/config/name_key.h"
 #include "framework/config/utilities.h"
 #include "framework/config/xml_document.h"
 #include "framework/devices/devices_list.h"
@@ -163,16 +166,27 @@ int32_t TPortDeviceItem::ApplyPortSettings() {
 }
 
 void TPortDeviceItem::HandlePortSettings(const config::NameValueList* settings) {
+  if (!settings) {
+    for (size_t i = 0; i < std::size(kFields); ++i) ReadSetting(i, GetPropertyText(kFields[i].name));
+    return;
+  }
+  // Each pair's name is folded once: comparing every setting's name with every pair's would
+  // cost a locale-aware comparison per pair and setting, most of a long device list's read.
+  // Names that compare equal have equal keys, so the first pair whose key matches and whose
+  // name compares equal is the one a walk comparing every name would find.
+  std::vector<std::string> keys;
+  keys.reserve(settings->size());
+  for (const auto& pair : *settings) keys.push_back(config::NameKey(pair.first));
   for (size_t i = 0; i < std::size(kFields); ++i) {
     const std::wstring_view name = kFields[i].name;
-    if (!settings) {
-      ReadSetting(i, GetPropertyText(name));
-      continue;
+    const std::string key = config::NameKey(name);
+    for (size_t j = 0; j < keys.size(); ++j) {
+      const auto& pair = (*settings)[j];
+      if (keys[j] != key || !config::SameName(pair.first, name)) continue;
+      // The document's values are in their stored one-line form, as the properties keep them.
+      ReadSetting(i, config::EscapeText(pair.second, false));
+      break;
     }
-    const auto pair = std::find_if(settings->begin(), settings->end(),
-                                   [&](const auto& p) { return config::SameName(p.first, name); });
-    // The document's values are in their stored one-line form, as the properties keep them.
-    if (pair != settings->end()) ReadSetting(i, config::EscapeText(pair->second, false));
   }
 }
 

@@ -25,7 +25,7 @@ constexpr COMMTIMEOUTS kReadWhatHasArrived = {MAXDWORD, 0, 0, 0, 0};
 
 }  // namespace
 
-SerialPort::SerialPort() : stop_reading_(NewEvent()), reader_ended_(NewEvent()) {}
+SerialPort::SerialPort() = default;
 
 SerialPort::~SerialPort() { Close(); }
 
@@ -50,6 +50,10 @@ void SerialPort::SetReceiveHandler(ReceiveHandler handler) {
 
 void SerialPort::Open() {
   if (Connected()) return;
+  // The reader's events come with the first open: most ports, one for each device of a long
+  // device list, are never opened, and two events cost a port's owner more than the rest of it.
+  if (!stop_reading_) stop_reading_ = NewEvent();
+  if (!reader_ended_) reader_ended_ = NewEvent();
   OpenHandle();
   ResetEvent(stop_reading_.Get());
   ResetEvent(reader_ended_.Get());
