@@ -4,7 +4,10 @@
 
 #include <windows.h>
 
+#include <ole2.h>
+
 #include <algorithm>
+#include <exception>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,14 +124,21 @@ void RunInChild(const char* kind, size_t index) {
 int main(int argc, char** argv) {
   const auto& figures = bench::Figures();
   const auto& reports = bench::Reports();
-  if (argc > 2 && std::strcmp(argv[1], "--figure") == 0) {
+  const bool one_figure = argc > 2 && std::strcmp(argv[1], "--figure") == 0;
+  const bool one_report = argc > 2 && std::strcmp(argv[1], "--report") == 0;
+  if (one_figure || one_report) {
+    // The work runs as the host runs it: on a main thread with OLE initialised.
+    OleInitialize(nullptr);
     const size_t index = std::strtoul(argv[2], nullptr, 10);
-    if (index < figures.size()) bench::RunFigure(figures[index]);
-    return 0;
-  }
-  if (argc > 2 && std::strcmp(argv[1], "--report") == 0) {
-    const size_t index = std::strtoul(argv[2], nullptr, 10);
-    if (index < reports.size()) reports[index].run();
+    try {
+      if (one_figure && index < figures.size()) bench::RunFigure(figures[index]);
+      if (one_report && index < reports.size()) reports[index].run();
+    } catch (const std::exception& e) {
+      const std::string& name = one_figure ? figures[index].name : reports[index].name;
+      std::printf("%s: failed: %s\n", name.c_str(), e.what());
+    }
+    std::fflush(stdout);
+    OleUninitialize();
     return 0;
   }
   const std::string filter = argc > 1 ? argv[1] : "";
