@@ -20,6 +20,7 @@
 #include "pluhost/lib/host_session.h"
 #include "pluhost/lib/host_value_table.h"
 #include "pluhost/lib/plugin_library.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -29,23 +30,11 @@ using pluhost::HostVariant;
 constexpr double kBuildBudgetSeconds = 20;
 constexpr wchar_t kPluginPrefix[] = L"Терминал сбора данных (шаблон) №";
 
-std::wstring BesideProgram(const std::wstring& file) {
-  wchar_t path[MAX_PATH * 2];
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
-  std::wstring folder(path, n);
-  return folder.substr(0, folder.find_last_of(L'\\') + 1) + file;
-}
-
-void EnsureCom() {
-  static const bool initialised = SUCCEEDED(OleInitialize(nullptr));
-  (void)initialised;
-}
-
 pluhost::PluginLibrary& Library() {
   static std::unique_ptr<pluhost::PluginLibrary> lib = [] {
-    EnsureCom();
     std::wstring error;
-    auto loaded = pluhost::PluginLibrary::Load(BesideProgram(L"termblank.plu"), error);
+    auto loaded =
+        pluhost::PluginLibrary::Load(testsupport::BesideTestProgram(L"termblank.plu"), error);
     if (!loaded) {
       std::fwprintf(stderr, L"termblank.plu: %ls\n", error.c_str());
       std::exit(1);
@@ -124,7 +113,6 @@ std::wstring FullList(int count, const std::wstring& name_prefix) {
 class Dom {
  public:
   Dom() {
-    EnsureCom();
     CLSIDFromProgID(L"Msxml2.DOMDocument", &clsid_);
     IDispatch* probe = New();
     const wchar_t* names[] = {L"loadXML", L"xml"};

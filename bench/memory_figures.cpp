@@ -10,32 +10,12 @@
 #include "bench/figure.h"
 #include "pluhost/lib/host_session.h"
 #include "pluhost/lib/plugin_library.h"
+#include "tests/support/process_resources.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
 using pluhost::HostVariant;
-
-std::wstring Beside(const wchar_t* file) {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  folder.resize(folder.find_last_of(L"\\/") + 1);
-  return folder + file;
-}
-
-// The committed private memory of the process (heaps, stacks, private mappings), summed over
-// its regions: what the system counts as private bytes.
-double PrivateKb() {
-  double bytes = 0;
-  MEMORY_BASIC_INFORMATION region;
-  for (const char* at = nullptr;
-       VirtualQuery(at, &region, sizeof region) == sizeof region;
-       at = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
-    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) bytes += region.RegionSize;
-    if (region.RegionSize == 0) break;
-  }
-  return bytes / 1024.0;
-}
 
 pluhost::CallOutcome Call(pluhost::Session& session, const std::wstring& name,
                           std::vector<HostVariant> args, int32_t kind = 1) {
@@ -54,10 +34,9 @@ HostVariant DeviceDocument() {
 // Runs `step` `total` times in a fresh session and prints the private bytes after the first
 // 1,000, halfway and after the last.
 void Report(const char* name, int total, const std::function<void(pluhost::Session&)>& step) {
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   std::wstring error;
   std::unique_ptr<pluhost::PluginLibrary> lib =
-      pluhost::PluginLibrary::Load(Beside(L"termblank.plu"), error);
+      pluhost::PluginLibrary::Load(testsupport::BesideTestProgram(L"termblank.plu"), error);
   if (!lib) {
     std::printf("%s: termblank.plu did not load\n", name);
     return;
@@ -67,36 +46,36 @@ void Report(const char* name, int total, const std::function<void(pluhost::Sessi
     pluhost::Session session(*lib);
     for (int i = 1; i <= total; ++i) {
       step(session);
-      if (i == 1000) after_first = PrivateKb();
-      if (i == total / 2) halfway = PrivateKb();
+      if (i == 1000) after_first = testsupport::PrivateBytes() / 1024.0;
+      if (i == total / 2) halfway = testsupport::PrivateBytes() / 1024.0;
     }
-    at_end = PrivateKb();
+    at_end = testsupport::PrivateBytes() / 1024.0;
   }
   // The halfway figure tells steady growth (a leak) from a step that stays.
-  std::printf("%s: private bytes after 1,000: %.0f KB, after %d: %.0f KB, after %d: %.0f KB, "
-              "growth %+.0f KB\n",
-              name, after_first, total / 2, halfway, total, at_end, at_end - after_first);
+  std::printf(
+      "%s: private bytes after 1,000: %.0f KB, after %d: %.0f KB, after %d: %.0f KB, "
+      "growth %+.0f KB\n",
+      name, after_first, total / 2, halfway, total, at_end, at_end - after_first);
   std::fflush(stdout);
 }
 
 const bool registered =
-    bench::RegisterReport(
-        "memory: property reads",
-        [] {
-          bool added = false;
-          Report("memory: 100,000 reads of КоличествоУстройств", 100000,
-                 [&](pluhost::Session& session) {
-                   if (!added) Call(session, L"ДобавитьУстройство", {DeviceDocument()});
-                   added = true;
-                   Call(session, L"КоличествоУстройств", {}, 2);
-                 });
-        }) &&
+    bench::RegisterReport("memory: property reads",
+                          [] {
+                            bool added = false;
+                            Report("memory: 100,000 reads of КоличествоУстройств", 100000,
+                                   [&](pluhost::Session& session) {
+                                     if (!added)
+                                       Call(session, L"ДобавитьУстройство", {DeviceDocument()});
+                                     added = true;
+                                     Call(session, L"КоличествоУстройств", {}, 2);
+                                   });
+                          }) &&
     bench::RegisterReport("memory: device add/remove", [] {
-      Report("memory: 10,000 add/remove cycles of a device", 10000,
-             [](pluhost::Session& session) {
-               Call(session, L"ДобавитьУстройство", {DeviceDocument()});
-               Call(session, L"УдалитьУстройство", {HostVariant::Int(1)});
-             });
+      Report("memory: 10,000 add/remove cycles of a device", 10000, [](pluhost::Session& session) {
+        Call(session, L"ДобавитьУстройство", {DeviceDocument()});
+        Call(session, L"УдалитьУстройство", {HostVariant::Int(1)});
+      });
     });
 
 }  // namespace

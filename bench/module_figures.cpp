@@ -9,26 +9,19 @@
 
 #include "bench/figure.h"
 #include "framework/win/scoped_handle.h"
+#include "tests/support/test_paths.h"
 
 namespace {
-
-std::wstring Beside(const wchar_t* file) {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  folder.resize(folder.find_last_of(L"\\/") + 1);
-  return folder + file;
-}
 
 // The host process has the system libraries that the modules import loaded long before it
 // loads a plug-in. Held here too, so that each load measures the module itself and not the
 // loading and unloading of those libraries along with it.
 void HoldSystemLibraries() {
   static const bool held = [] {
-    for (const wchar_t* name : {L"advapi32.dll", L"cfgmgr32.dll", L"comctl32.dll", L"comdlg32.dll",
-                                L"gdi32.dll", L"ole32.dll", L"oleaut32.dll", L"setupapi.dll",
-                                L"shell32.dll", L"shlwapi.dll", L"user32.dll", L"version.dll",
-                                L"winspool.drv"})
+    for (const wchar_t* name :
+         {L"advapi32.dll", L"cfgmgr32.dll", L"comctl32.dll", L"comdlg32.dll", L"gdi32.dll",
+          L"ole32.dll", L"oleaut32.dll", L"setupapi.dll", L"shell32.dll", L"shlwapi.dll",
+          L"user32.dll", L"version.dll", L"winspool.drv"})
       LoadLibraryW(name);
     return true;
   }();
@@ -61,13 +54,14 @@ double Repeated(const std::wstring& module) {
   return total / kLoads;
 }
 
-const bool registered = bench::Register(
-    {"module load and first call (termblank.plu)", "ms",
-     [] { return Repeated(Beside(L"termblank.plu")); },
-     [] { return Repeated(Beside(L"trivial_module.dll")); }, 7}) &&
-                        bench::Register(
-    {"module load and first call (termdt930.plu)", "ms",
-     [] { return Repeated(Beside(L"termdt930.plu")); },
-     [] { return Repeated(Beside(L"trivial_module.dll")); }, 7});
+const bool registered =
+    bench::Register({"module load and first call (termblank.plu)", "ms",
+                     [] { return Repeated(testsupport::BesideTestProgram(L"termblank.plu")); },
+                     [] { return Repeated(testsupport::BesideTestProgram(L"trivial_module.dll")); },
+                     7}) &&
+    bench::Register({"module load and first call (termdt930.plu)", "ms",
+                     [] { return Repeated(testsupport::BesideTestProgram(L"termdt930.plu")); },
+                     [] { return Repeated(testsupport::BesideTestProgram(L"trivial_module.dll")); },
+                     7});
 
 }  // namespace

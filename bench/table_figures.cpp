@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bare_dispatch.h"
 #include "bench/figure.h"
 #include "framework/automation/memory_stream.h"
 #include "framework/automation/value_encoding.h"
@@ -54,20 +55,8 @@ const VARIANT& Cell(LONG row, LONG column) {
   return Cells()[static_cast<size_t>(row) * kColumns + column];
 }
 
-DISPID IdOf(IDispatch* object, const wchar_t* name) {
-  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-  DISPID id = DISPID_UNKNOWN;
-  object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-  return id;
-}
-
-VARIANT Int(LONG value) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_I4;
-  v.lVal = value;
-  return v;
-}
+using bench::IdOf;
+using win::ArgInt;
 
 // One call by identifier; arguments in natural order, borrowed.
 HRESULT InvokeId(IDispatch* object, DISPID id, std::vector<VARIANT> args) {
@@ -76,16 +65,13 @@ HRESULT InvokeId(IDispatch* object, DISPID id, std::vector<VARIANT> args) {
   params.rgvarg = reversed.empty() ? nullptr : reversed.data();
   VARIANT result;
   VariantInit(&result);
-  HRESULT hr =
-      object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result,
-                     nullptr, nullptr);
+  HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result,
+                              nullptr, nullptr);
   VariantClear(&result);
   return hr;
 }
 
 win::ComPtr<automation::ISafeArray> NewTable(LONG rows, LONG columns) {
-  static const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  (void)com;
   win::ComPtr<automation::ISafeArray> table = automation::CreateValueTable();
   table->SetBounds(rows, columns);
   return table;
@@ -107,8 +93,8 @@ double SetValueOurs() {
   for (LONG r = 0; r < kRows; ++r) {
     for (LONG c = 0; c < kColumns; ++c) {
       args[0] = Cell(r, c);
-      args[1] = Int(c);
-      args[2] = Int(r);
+      args[1] = ArgInt(c);
+      args[2] = ArgInt(r);
       table->Invoke(set_value, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr,
                     nullptr, nullptr);
     }
@@ -242,14 +228,19 @@ class PayloadDecoder {
         VARIANT& v = cells[r + c * rows];
         v.vt = static_cast<VARTYPE>(U32());
         switch (v.vt) {
-          case VT_I4: std::memcpy(&v.lVal, Take(4), 4); break;
-          case VT_R8: std::memcpy(&v.dblVal, Take(8), 8); break;
+          case VT_I4:
+            std::memcpy(&v.lVal, Take(4), 4);
+            break;
+          case VT_R8:
+            std::memcpy(&v.dblVal, Take(8), 8);
+            break;
           case VT_BSTR: {
             const uint32_t units = U32();
             v.bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(Take(units * 2)), units);
             break;
           }
-          default: break;
+          default:
+            break;
         }
       }
     }

@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/bare_dispatch.h"
 #include "bench/figure.h"
+#include "framework/win/dispatch.h"
 #include "pluhost/lib/host_session.h"
 #include "pluhost/lib/host_value_table.h"
 #include "pluhost/lib/plugin_library.h"
 #include "simulator/state/terminal_store.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -24,28 +27,8 @@ using pluhost::HostVariant;
 constexpr int32_t kRows = 100000;
 constexpr int32_t kColumns = 6;
 
-std::wstring Beside(const wchar_t* file) {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  folder.resize(folder.find_last_of(L"\\/") + 1);
-  return folder + file;
-}
-
-DISPID IdOf(IDispatch* object, const wchar_t* name) {
-  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-  DISPID id = DISPID_UNKNOWN;
-  object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-  return id;
-}
-
-VARIANT Int(LONG value) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_I4;
-  v.lVal = value;
-  return v;
-}
+using bench::IdOf;
+using win::ArgInt;
 
 // termdt930.plu loaded once, with one device switched on, talking to a simulated terminal
 // whose state lives in its own temporary folder.
@@ -66,21 +49,21 @@ class Terminal {
 
  private:
   Terminal() {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     folder_ = std::wstring(temp) + L"hrpsim-bench-" + std::to_wstring(GetCurrentProcessId());
     SetEnvironmentVariableW(hrpsim::kStateVariable, folder_.c_str());
     Store().Reset();
     std::wstring error;
-    lib_ = pluhost::PluginLibrary::Load(Beside(L"termdt930.plu"), error);
+    lib_ = pluhost::PluginLibrary::Load(testsupport::BesideTestProgram(L"termdt930.plu"), error);
     if (!lib_) {
       std::printf("termdt930.plu did not load: %ls\n", error.c_str());
       return;
     }
     session_ = std::make_unique<pluhost::Session>(*lib_);
-    const std::wstring device = L"<Устройство Код=\"{11111111-2222-3333-4444-555555555555}\" "
-                                L"Наименование=\"Склад\"/>";
+    const std::wstring device =
+        L"<Устройство Код=\"{11111111-2222-3333-4444-555555555555}\" "
+        L"Наименование=\"Склад\"/>";
     Call(L"ДобавитьУстройство", {HostVariant::Text(device)});
     pluhost::CallRequest choose;
     choose.name = L"НомерУстройства";
@@ -110,9 +93,12 @@ IDispatch* GoodsTable() {
   static IDispatch* table = [] {
     pluhost::TableCells cells(kRows);
     for (int32_t r = 0; r < kRows; ++r) {
-      cells[r] = {HostVariant::Int(1), HostVariant::Text(std::to_wstring(4600000000000LL + r)),
-                  HostVariant::Text(L"Товар " + std::to_wstring(r)), HostVariant::Text(L"доп"),
-                  HostVariant::Double((r % 1000) + 0.5), HostVariant::Int(0)};
+      cells[r] = {HostVariant::Int(1),
+                  HostVariant::Text(std::to_wstring(4600000000000LL + r)),
+                  HostVariant::Text(L"Товар " + std::to_wstring(r)),
+                  HostVariant::Text(L"доп"),
+                  HostVariant::Double((r % 1000) + 0.5),
+                  HostVariant::Int(0)};
     }
     return pluhost::MakeHostTable(cells);
   }();
@@ -124,8 +110,8 @@ double UploadOurs() {
   if (!terminal.Ready()) return 0;
   terminal.Store().Reset();
   GoodsTable()->AddRef();
-  HostVariant argument = HostVariant::Object(
-      pluhost::MakeHostTable({{HostVariant::Object(GoodsTable())}}));
+  HostVariant argument =
+      HostVariant::Object(pluhost::MakeHostTable({{HostVariant::Object(GoodsTable())}}));
   const double start = bench::Now();
   pluhost::CallOutcome outcome = terminal.Call(L"ЗаписатьДанные", {argument});
   const double elapsed = bench::Now() - start;
@@ -143,8 +129,8 @@ double UploadFloor() {
   const double start = bench::Now();
   for (LONG r = 0; r < kRows; ++r) {
     for (LONG c = 0; c < kColumns; ++c) {
-      args[0] = Int(c);
-      args[1] = Int(r);
+      args[0] = ArgInt(c);
+      args[1] = ArgInt(r);
       table->Invoke(get_value, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &cell,
                     nullptr, nullptr);
       VariantClear(&cell);
@@ -184,7 +170,7 @@ double ReadOurs() {
 // The cells the driver makes of each record: number, code, two empty texts, quantity, 0.
 double ReadFloor() {
   IDispatch* table = pluhost::NewHostValueTable();
-  VARIANT rows = Int(kRows), columns = Int(kColumns);
+  VARIANT rows = ArgInt(kRows), columns = ArgInt(kColumns);
   pluhost::CallByName(table, L"SetBounds", {rows, columns}, nullptr);
   const std::vector<hrpsim::OrderRecord> records = DocumentRecords();
   const DISPID set_value = IdOf(table, L"SetValue");
@@ -199,7 +185,7 @@ double ReadFloor() {
     const std::string& code = records[r].code;
     VARIANT cells[kColumns];
     for (VARIANT& cell : cells) VariantInit(&cell);
-    cells[0] = Int(r);
+    cells[0] = ArgInt(r);
     cells[1].vt = VT_BSTR;
     cells[1].bstrVal = SysAllocStringLen(nullptr, static_cast<UINT>(code.size()));
     MultiByteToWideChar(CP_ACP, 0, code.data(), static_cast<int>(code.size()), cells[1].bstrVal,
@@ -208,11 +194,11 @@ double ReadFloor() {
     cells[3] = empty_text;
     cells[4].vt = VT_R8;
     cells[4].dblVal = std::atof(records[r].quantity.c_str());
-    cells[5] = Int(0);
+    cells[5] = ArgInt(0);
     for (LONG c = 0; c < kColumns; ++c) {
       args[0] = cells[c];
-      args[1] = Int(c);
-      args[2] = Int(r);
+      args[1] = ArgInt(c);
+      args[2] = ArgInt(r);
       table->Invoke(set_value, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr,
                     nullptr, nullptr);
     }
@@ -224,10 +210,9 @@ double ReadFloor() {
   return elapsed * 1e3;
 }
 
-const bool registered =
-    bench::Register({"terminal goods upload ЗаписатьДанные (100,000 rows)", "ms", UploadOurs,
-                     UploadFloor, 3}) &&
-    bench::Register({"terminal document read ПрочитатьДанные (100,000 records)", "ms", ReadOurs,
-                     ReadFloor, 3});
+const bool registered = bench::Register({"terminal goods upload ЗаписатьДанные (100,000 rows)",
+                                         "ms", UploadOurs, UploadFloor, 3}) &&
+                        bench::Register({"terminal document read ПрочитатьДанные (100,000 records)",
+                                         "ms", ReadOurs, ReadFloor, 3});
 
 }  // namespace

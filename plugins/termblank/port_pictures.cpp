@@ -3,15 +3,11 @@
 
 #include <string_view>
 
+#include "framework/forms/port_plug_picture.h"
+
 namespace termblank {
 namespace {
 
-constexpr std::string_view kPlug[] = {
-    "................", "................", "................", "................",
-    "##############..", "#ssssssssssss#..", "#s.o.o.o.o.os#..", ".#ssssssssss#...",
-    ".#s.o.o.o.os#...", "..#ssssssss#....", "..##########....", "................",
-    "................", "................", "................", "................",
-};
 constexpr std::string_view kFree[] = {
     "................", "................", "...........gg...", "..........ggg...",
     ".........ggg....", "........ggg.....", ".gg....ggg......", ".ggg..ggg.......",
@@ -40,7 +36,7 @@ constexpr forms::PaletteEntry kPalette[] = {{'#', RGB(48, 48, 64)},
 
 void AddPortMarkPictures(forms::ImageList& images) {
   // Added in mark order: the index a picture gets is the mark it stands for.
-  images.AddPattern(kPlug, kPalette);
+  images.AddPattern(forms::kPortPlugPattern, kPalette);
   images.AddPattern(kFree, kPalette);
   images.AddPattern(kUnavailable, kPalette);
   images.AddPattern(kNotAllowed, kPalette);

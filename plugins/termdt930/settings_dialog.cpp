@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "framework/config/utilities.h"
+#include "framework/forms/port_plug_picture.h"
 #include "framework/ports/port_list.h"
 #include "plugins/termdt930/manager_casio_dt900.h"
 #include "plugins/termdt930/terminal_exchange.h"
@@ -49,14 +50,7 @@ constexpr ControlSpec kLayout[] = {
 };
 // clang-format on
 
-// A serial port's plug seen from the front, 16 × 16: a dark shell, a light face, two rows of
-// pins and the two screw posts; transparent elsewhere.
-constexpr std::string_view kPortPicture[] = {
-    "................", "................", "................", "................",
-    "##############..", "#ssssssssssss#..", "#s.o.o.o.o.os#..", ".#ssssssssss#...",
-    ".#s.o.o.o.os#...", "..#ssssssss#....", "..##########....", "................",
-    "................", "................", "................", "................",
-};
+// The port picture's colours: a dark shell, a light face, golden pins.
 constexpr forms::PaletteEntry kPortPalette[] = {
     {'#', RGB(48, 48, 64)}, {'s', RGB(200, 204, 212)}, {'o', RGB(184, 134, 11)}};
 
@@ -80,7 +74,7 @@ TfmCasioDT930Settings::TfmCasioDT930Settings(TManagerCasio_DT900& device)
       device_(device),
       ports_(ports::GetPortList(static_cast<int>(ports::PortKind::kSerial), false, false)),
       images_(16, 16) {
-  images_.AddPattern(kPortPicture, kPortPalette);
+  images_.AddPattern(forms::kPortPlugPattern, kPortPalette);
   // A parameter that is no number raises here, before anything is shown or changed.
   saved_ = {device_.GetInteger(kMethod), device_.GetInteger(kPort)};
   device_.AddRef();
